@@ -45,8 +45,20 @@ enum class ZorpTarget : std::uint8_t
     blort
 };
 
+inline constexpr int numBlortKinds = 8;
+inline constexpr int numStretchModes = 3;
+inline constexpr int numBlortLanes = 2;
+inline constexpr int numZorpTargets = 3;
+
 inline constexpr int maxZorps = 8;
 inline constexpr int maxBlorts = 8;
+
+// Limits of a sanitised Treatment (Parts 1.101 and 1.104).
+inline constexpr double maxTimeSeconds = 3600.0;   // every time lies within -3600..3600
+inline constexpr double minBlockSeconds = 0.01;    // every block is at least this long
+inline constexpr double minLengthSeconds = 0.01;   // range of Treatment::lengthSeconds
+inline constexpr double maxLengthSeconds = 45.0;
+inline constexpr double defaultLengthSeconds = 4.0;
 
 // Text ids under which the enumerations are saved. A value beyond the last
 // enumerator gives the last id.
@@ -121,8 +133,25 @@ struct Treatment
     bool operator== (const Treatment& other) const noexcept;
     bool operator!= (const Treatment& other) const noexcept { return ! (*this == other); }
 
-    /** True while this is still exactly the recipe of its preset (see PresetTable.h). */
+    /** True while this is still exactly the recipe of its own `recipe` (Part 1.103, PresetTable.cpp).
+        The macros are not compared; a `recipe` outside 0..9 is never a recipe. */
     bool isUnchangedRecipe() const;
+
+    // Part 1.104, defined in TreatmentOps.cpp.
+    /** Drops Zorps whose Blort is gone and copies each Blort's span onto the Zorps that work on it. */
+    void syncBlortZorps();
+    /** Appends a copy unless 8 Zorps are already there; true when it appended. */
+    bool addZorp (const EffectBlock& block);
+    /** Appends a copy unless 8 Blorts are already there; true when it appended. */
+    bool addBlort (const SoundBlock& block);
+    /** Erases Blort `index` (ignored when out of range), its Zorps, and renumbers the rest. */
+    void removeBlort (int index);
+    /** Moves the blocks when the vocal's trim changes: shift of its start, old and new kept length. */
+    void shiftWithTrim (double shift, double oldKeptLength, double newKeptLength);
+    /** Whether a macro change from `oldMacros` to `newMacros` needs a new live Zorp chain. */
+    bool macrosNeedLiveRebuild (double keptVocalLength,
+                                const std::array<float, numMacros>& oldMacros,
+                                const std::array<float, numMacros>& newMacros) const;
 };
 
 struct DropDocument
@@ -132,11 +161,14 @@ struct DropDocument
     double trimEnd = 0.0;
     Treatment treatment;
 
+    /** Path byte for byte, trims with ==, Treatments by `Treatment::operator==`. */
     bool operator== (const DropDocument& other) const noexcept;
     bool operator!= (const DropDocument& other) const noexcept { return ! (*this == other); }
 };
 
-/** The Zorp that presets and new blocks start from: catalogue defaults, then the given values. */
+/** The Zorp that presets and new blocks start from: start 0, end 2, spanning the vocal, enabled,
+    on the vocal, catalogue defaults (row min(kind, 24)) below the kind's count and 0 beyond,
+    then the given values (at most 12; extra values are ignored) over parameters 0, 1, 2 ... */
 EffectBlock makeEffectBlock (ZorpKind kind, std::initializer_list<float> values = {});
 
 /** The Blorts of the presets: a value-initialised block with this kind, span and level, cut stretch. */
