@@ -84,7 +84,10 @@ bool isOnBlort (const EffectBlock& zorp) noexcept
 void clampTimeRange (double& start, double& end) noexcept
 {
     start = clampedOr (start, -maxTimeSeconds, maxTimeSeconds, 0.0);
-    end = clampedOr (end, -maxTimeSeconds, maxTimeSeconds, start + 1.0);
+
+    // An unknown end falls one second after the start, kept within the timeline as well: near
+    // its edge start + 1 would otherwise leave the range, and a second pass would move it again.
+    end = clampedOr (end, -maxTimeSeconds, maxTimeSeconds, std::min (start + 1.0, maxTimeSeconds));
 
     if (start > end)
         std::swap (start, end);
@@ -273,7 +276,9 @@ float macroAdjustedAmount (const EffectBlock& block,
 
     // Riser, laser, crush and space by their own index; any other index means throw.
     const std::size_t m = macro <= macroSpace ? (std::size_t) macro : (std::size_t) macroThrow;
-    const auto adjusted = std::min (std::max (amount + currentMacros[m] - baseMacros[m], 0.0f), 1.0f);
+    // The offset first, so that knobs standing at their base values give the amount bit for bit.
+    const auto offset = currentMacros[m] - baseMacros[m];
+    const auto adjusted = std::min (std::max (amount + offset, 0.0f), 1.0f);
 
     return std::isnan (adjusted) ? 0.0f : adjusted;
 }

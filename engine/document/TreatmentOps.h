@@ -20,7 +20,7 @@ struct TimeSpan
 };
 
 /** Brings a block's span within -3600..3600 and at least 0.01 s long. A non-finite start becomes 0,
-    a non-finite end start + 1; a reversed pair is swapped; a span shorter than 0.01 s is lengthened
+    a non-finite end start + 1 (at most 3600); a reversed pair is swapped; a span shorter than 0.01 s is lengthened
     at its end (which may then lie just above 3600). */
 void clampTimeRange (double& start, double& end) noexcept;
 
