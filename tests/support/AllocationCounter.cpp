@@ -1,0 +1,110 @@
+#include "AllocationCounter.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+// ThreadSanitizer intercepts the allocator itself; under it nothing is counted.
+#if ! defined(__SANITIZE_THREAD__)
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void __libc_free (void*);
+}
+
+namespace
+{
+    thread_local int activeCounters = 0;
+    thread_local pk::test::AllocationCounts totals;
+
+    inline void countAllocation() noexcept
+    {
+        if (activeCounters > 0)
+            ++totals.allocations;
+    }
+
+    inline void countFree (void* p) noexcept
+    {
+        if (p != nullptr && activeCounters > 0)
+            ++totals.frees;
+    }
+}
+
+extern "C"
+{
+    void* malloc (std::size_t size)
+    {
+        countAllocation();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t n, std::size_t size)
+    {
+        countAllocation();
+        return __libc_calloc (n, size);
+    }
+
+    void* realloc (void* p, std::size_t size)
+    {
+        countAllocation();
+        return __libc_realloc (p, size);
+    }
+
+    void free (void* p)
+    {
+        countFree (p);
+        __libc_free (p);
+    }
+
+    void* memalign (std::size_t alignment, std::size_t size)
+    {
+        countAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        countAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** out, std::size_t alignment, std::size_t size)
+    {
+        countAllocation();
+        void* p = __libc_memalign (alignment, size);
+        if (p == nullptr)
+            return ENOMEM;
+        *out = p;
+        return 0;
+    }
+}
+#endif
+
+namespace pk::test
+{
+
+ScopedAllocationCounter::ScopedAllocationCounter() noexcept
+{
+    ++activeCounters;
+    start = totals;
+}
+
+ScopedAllocationCounter::~ScopedAllocationCounter() noexcept
+{
+    --activeCounters;
+}
+
+AllocationCounts ScopedAllocationCounter::counts() const noexcept
+{
+    return { totals.allocations - start.allocations, totals.frees - start.frees };
+}
+
+AllocationCounts currentThreadCounts() noexcept
+{
+    return totals;
+}
+
+} // namespace pk::test
