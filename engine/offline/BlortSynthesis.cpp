@@ -1,0 +1,338 @@
+#include "offline/BlortSynthesis.h"
+
+#include "kernels/DspBasics.h"
+#include "kernels/Filters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace pk::drop
+{
+namespace
+{
+
+constexpr double pi = std::numbers::pi;
+constexpr double twoPi = 2.0 * std::numbers::pi;
+
+/** A state-variable filter whose g and k this synthesis sets itself, sample by sample where the
+    cutoff moves: g = tan(pi·min(0.45·sr, max(f, 10))/sr). */
+struct SynthFilter
+{
+    StateVariableFilter filter;
+
+    void set (float g, float k) noexcept { filter.setCoefficients (g, k); }
+    float low (float x) noexcept { return filter.tickLow (x); }
+    float band (float x) noexcept { return filter.tickBand (x); }
+};
+
+float filterG (double hz, double sr) noexcept
+{
+    return static_cast<float> (std::tan (pi * std::min (0.45 * sr, std::max (hz, 10.0)) / sr));
+}
+
+double smoothstep (double x) noexcept
+{
+    x = std::clamp (x, 0.0, 1.0);
+    return (3.0 - 2.0 * x) * x * x;
+}
+
+/** Advances a phase in cycles and keeps it within 0..1. */
+void advance (double& phase, double increment) noexcept
+{
+    phase += increment;
+    phase -= std::floor (phase);
+}
+
+/** The noise of one channel: seeded from the kind and the channel, warmed by eight steps. */
+NoiseGenerator channelNoise (BlortKind kind, int channel) noexcept
+{
+    NoiseGenerator noise;
+    noise.seed (blortNoiseSeed (kind, channel));
+    for (int i = 0; i < 8; ++i)
+        noise.next();
+    return noise;
+}
+
+/** What every recipe needs: the sample count, the rate and the two channels. */
+struct Canvas
+{
+    int N;
+    double sr;
+    std::vector<float>& left;
+    std::vector<float>& right;
+
+    double time (int j) const noexcept { return j / sr; }
+    double position (int j) const noexcept { return static_cast<double> (j) / std::max (N - 1, 1); }
+    void put (int j, double l, double r) noexcept
+    {
+        left[static_cast<std::size_t> (j)] = static_cast<float> (l);
+        right[static_cast<std::size_t> (j)] = static_cast<float> (r);
+    }
+};
+
+void whoosh (Canvas& c)
+{
+    NoiseGenerator noise[2] = { channelNoise (BlortKind::whoosh, 0), channelNoise (BlortKind::whoosh, 1) };
+    SynthFilter bandPass[2], lowPass[2];
+    const double log18 = std::log (18.0), log6 = std::log (6.0);
+
+    for (int j = 0; j < c.N; ++j)
+    {
+        const double p = c.position (j);
+        const double s = std::max (0.0, std::sin (pi * p));   // both filters open and close once
+        const float gBand = filterG (250.0 * std::exp (log18 * s), c.sr);
+        const float gLow = filterG (1500.0 * std::exp (log6 * s), c.sr);
+        const double amplitude = std::pow (s, 1.6) * 1.4;
+        const double angle = ((2.0 * p - 1.0) * 0.3 + 0.5) * pi / 2.0;   // a sweep from left to right
+        const double gain[2] = { std::cos (angle), std::sin (angle) };
+
+        double out[2];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            bandPass[ch].set (gBand, 0.7692308f);
+            lowPass[ch].set (gLow, 1.4144272f);
+            const float x = noise[ch].bipolar();
+            out[ch] = lowPass[ch].low (bandPass[ch].band (x)) * amplitude * gain[ch];
+        }
+        c.put (j, out[0], out[1]);
+    }
+}
+
+void reese (Canvas& c)
+{
+    // Three detuned sawtooths per channel through a slowly sweeping low-pass, over a sub sine.
+    const double detune2[2] = { 0.0032, -0.0041 };
+    const double detune3[2] = { -0.005, 0.0027 };
+    double saw1[2] = { 0.0, 0.0 };
+    double saw2[2] = { 0.31, 0.51 };
+    double saw3[2] = { 0.67, 0.47 };
+    double sub = 0.0;
+    SynthFilter first[2], second[2];
+    const double log30769 = std::log (3.0769231);
+
+    auto saw = [] (double phase) { return 2.0 * (phase - std::floor (phase)) - 1.0; };
+
+    for (int j = 0; j < c.N; ++j)
+    {
+        const double t = c.time (j);
+        advance (sub, 25.0 / c.sr);
+        const double subSine = std::sin (twoPi * sub);
+        const double envelope = smoothstep (t / 0.018);
+
+        double out[2];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const double sum = (saw (saw1[ch]) + saw (saw2[ch]) + saw (saw3[ch])) * 0.33;
+            advance (saw1[ch], 50.0 / c.sr);
+            advance (saw2[ch], 50.0 * (1.0 + detune2[ch]) / c.sr);
+            advance (saw3[ch], 50.0 * (1.0 + detune3[ch]) / c.sr);
+
+            const double sweep = 0.5 * std::sin (twoPi * 0.45 * t + 1.7 * ch) + 0.5;
+            const float g = filterG (260.0 * std::exp (log30769 * sweep), c.sr);
+            first[ch].set (g, 0.71428573f);
+            second[ch].set (g, 1.25f);
+            const float filtered = second[ch].low (first[ch].low (static_cast<float> (sum)));
+            out[ch] = (0.6 * subSine + 1.1 * filtered) * envelope;
+        }
+        c.put (j, out[0], out[1]);
+    }
+}
+
+void laserShot (Canvas& c)
+{
+    const double seconds = c.N / c.sr;
+    const double A = std::max (std::min (0.3 * seconds, 0.6), 0.1);   // amplitude time constant
+    const double B = std::min (0.18 * seconds, 0.07);                 // pitch time constant
+    double carrier[2] = { 0.0, 0.04 };
+    double modulator = 0.0;
+
+    for (int j = 0; j < c.N; ++j)
+    {
+        const double t = c.time (j);
+        const double f = 4800.0 * std::exp (-t / B) + 200.0;
+        const double modulation = 0.8 * std::exp (-t / (2.0 * B)) * std::sin (twoPi * modulator);
+        const double envelope = std::exp (-t / A) * smoothstep (t / 0.0008);
+
+        double out[2];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            out[ch] = std::tanh (3.0 * std::sin (twoPi * carrier[ch] + modulation)) * envelope;
+            advance (carrier[ch], f / c.sr);
+        }
+        advance (modulator, 2.01 * f / c.sr);
+        c.put (j, out[0], out[1]);
+    }
+}
+
+void explosion (Canvas& c)
+{
+    const double a = std::min (std::max (0.2 * c.N / c.sr, 0.1), 0.9);
+    NoiseGenerator noise[2] = { channelNoise (BlortKind::explosion, 0), channelNoise (BlortKind::explosion, 1) };
+    SynthFilter body[2], rumble[2];
+    const float gRumble = filterG (110.0, c.sr);
+    for (auto& f : rumble)
+        f.set (gRumble, 1.4285715f);
+    double thump = 0.0;
+
+    for (int j = 0; j < c.N; ++j)
+    {
+        const double t = c.time (j);
+        const float gBody = filterG (9000.0 * std::exp (-t / (0.5 * a)) + 200.0, c.sr);
+        advance (thump, (50.0 * std::exp (-t / 0.12) + 38.0) / c.sr);
+        const double thumpOut = std::sin (twoPi * thump) * std::exp (-t / (0.8 * a)) * 0.8;
+        const double crackEnvelope = std::exp (-t / 0.006) * 0.8;
+        const double bodyEnvelope = std::exp (-t / a) * 1.5;
+        const double rumbleEnvelope = std::exp (-t / (1.3 * a)) * 1.2;
+        const double attack = smoothstep (t / 0.0005);
+
+        double out[2];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float r1 = noise[ch].bipolar();
+            const float r2 = noise[ch].bipolar();
+            const float r3 = noise[ch].bipolar();
+            body[ch].set (gBody, 1.25f);
+            const double crack = r1 * crackEnvelope;
+            const double bodyOut = body[ch].low (r2) * bodyEnvelope;
+            const double rumbleOut = rumble[ch].low (3.0f * r3) * rumbleEnvelope;
+            out[ch] = (crack + bodyOut + rumbleOut + thumpOut) * attack;
+        }
+        c.put (j, out[0], out[1]);
+    }
+}
+
+void impact (Canvas& c)
+{
+    const double a = std::min (std::max (0.25 * c.N / c.sr, 0.08), 0.4);
+    NoiseGenerator noise[2] = { channelNoise (BlortKind::impact, 0), channelNoise (BlortKind::impact, 1) };
+    SynthFilter click[2], thud[2];
+    const float gClick = filterG (1800.0, c.sr), gThud = filterG (140.0, c.sr);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        click[ch].set (gClick, 1.4285715f);
+        thud[ch].set (gThud, 1.25f);
+    }
+    double phase = 0.0;
+
+    for (int j = 0; j < c.N; ++j)
+    {
+        const double t = c.time (j);
+        advance (phase, (80.0 * std::exp (-t / 0.045) + 45.0) / c.sr);   // 125 Hz falling to 45 Hz
+        const double sine = std::sin (twoPi * phase) * std::exp (-t / a);
+        const double clickEnvelope = std::exp (-t / 0.012) * 0.12;
+        const double thudEnvelope = std::exp (-t / (1.2 * a)) * 0.5;
+        const double attack = smoothstep (t / 0.0004);
+
+        double out[2];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const double clickOut = click[ch].low (noise[ch].bipolar()) * clickEnvelope;
+            const double thudOut = thud[ch].low (3.0f * noise[ch].bipolar()) * thudEnvelope;
+            out[ch] = (sine + clickOut + thudOut) * attack;
+        }
+        c.put (j, out[0], out[1]);
+    }
+}
+
+/** The riser sweep, or played downwards with its own envelope, the downlifter. */
+void sweep (Canvas& c, BlortKind kind)
+{
+    const bool rising = kind == BlortKind::riser_sweep;
+    NoiseGenerator noise[2] = { channelNoise (kind, 0), channelNoise (kind, 1) };
+    SynthFilter band[2];
+    const double spread[2] = { -1.0, 1.0 };
+    double osc1[2] = { 0.25, 0.25 };
+    double osc2[2] = { 0.0, 0.0 };
+    const double logBase = std::log (17.272728), logBand = std::log (40.909092);
+
+    for (int j = 0; j < c.N; ++j)
+    {
+        const double t = c.time (j);
+        const double p = c.position (j);
+        const double q = rising ? p : 1.0 - p;
+        const double m = 110.0 * std::exp (logBase * q);   // 110 to 1900 Hz
+        const float gBand = filterG (220.0 * std::exp (logBand * q), c.sr);
+        const double amplitude = rising ? p * p : std::pow (1.0 - p, 1.4);
+        const double attack = smoothstep (t / 0.005);
+
+        double out[2];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const double d = spread[ch];
+            advance (osc1[ch], 2.0 * m * (1.0 - 0.003 * d) / c.sr);
+            advance (osc2[ch], m * (1.0 + 0.004 * d) / c.sr);
+            band[ch].set (gBand, 0.5f);
+            const double bandOut = band[ch].band (noise[ch].bipolar());
+            out[ch] = amplitude * (0.25 * std::sin (twoPi * osc1[ch]) + 0.5 * std::sin (twoPi * osc2[ch]) + 2.2 * bandOut) * attack;
+        }
+        c.put (j, out[0], out[1]);
+    }
+}
+
+/** Normalises to a peak of 0.85, fades the last 5 ms to 0 and sanitises. */
+void finish (Canvas& c)
+{
+    float peak = 0.0f;
+    for (int j = 0; j < c.N; ++j)
+    {
+        const auto i = static_cast<std::size_t> (j);
+        peak = std::max ({ peak, std::abs (c.left[i]), std::abs (c.right[i]) });
+    }
+    const double scale = peak > 1e-9f ? 0.85 / peak : 0.0;   // a silent result stays silent
+
+    const int F = std::clamp (static_cast<int> (std::lround (c.sr * 0.005)), 1, c.N);
+    for (int j = 0; j < c.N; ++j)
+    {
+        const double gain = j >= c.N - F ? scale * (c.N - 1 - j) / F : scale;
+        const auto i = static_cast<std::size_t> (j);
+        c.left[i] = sanitiseSample (static_cast<float> (c.left[i] * gain));
+        c.right[i] = sanitiseSample (static_cast<float> (c.right[i] * gain));
+    }
+}
+
+int sampleCount (double seconds, double sampleRate) noexcept
+{
+    const double samples = sampleRate * seconds;
+    if (! std::isfinite (samples) || samples < 0.5)
+        return 1;
+    return static_cast<int> (std::max<long long> (1, std::llround (std::min (samples, 2147483647.0))));
+}
+
+} // namespace
+
+std::uint32_t blortNoiseSeed (BlortKind kind, int channel) noexcept
+{
+    const auto k = static_cast<std::uint32_t> (kind);
+    const auto c = static_cast<std::uint32_t> (channel);
+    const std::uint32_t s = 606290972u - k * 1640531535u - c * 2048144789u;
+    return s == 0 ? 0x1234567u : s;
+}
+
+void synthesiseBlort (BlortKind kind, double seconds, double sampleRate,
+                      std::vector<float>& left, std::vector<float>& right)
+{
+    const int N = sampleCount (seconds, sampleRate);
+    left.assign (static_cast<std::size_t> (N), 0.0f);
+    right.assign (static_cast<std::size_t> (N), 0.0f);
+
+    if (kind == BlortKind::sample || static_cast<int> (kind) > static_cast<int> (BlortKind::sample)
+        || ! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+        return;
+
+    Canvas canvas { N, sampleRate, left, right };
+    switch (kind)
+    {
+        case BlortKind::whoosh:      whoosh (canvas); break;
+        case BlortKind::reese:       reese (canvas); break;
+        case BlortKind::laser_shot:  laserShot (canvas); break;
+        case BlortKind::explosion:   explosion (canvas); break;
+        case BlortKind::impact:      impact (canvas); break;
+        case BlortKind::riser_sweep:
+        case BlortKind::downlifter:  sweep (canvas, kind); break;
+        case BlortKind::sample:      return;
+    }
+    finish (canvas);
+}
+
+} // namespace pk::drop

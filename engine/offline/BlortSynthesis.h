@@ -1,0 +1,21 @@
+#pragma once
+
+#include "document/DropRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace pk::drop
+{
+
+/** The noise seed of a built-in Blort's channel (0 left, 1 right), before the generator's eight
+    warm-up steps. Different for every kind and channel, so each sound has its own width. */
+std::uint32_t blortNoiseSeed (BlortKind kind, int channel) noexcept;
+
+/** Synthesises a built-in Blort: max(1, llround(sampleRate·seconds)) samples per channel,
+    deterministic for a kind, length and rate. Kinds 0 to 6 are normalised to a peak of 0.85,
+    end in a 5 ms fade-out to exactly 0 and are sanitised; "sample" gives silence. */
+void synthesiseBlort (BlortKind kind, double seconds, double sampleRate,
+                      std::vector<float>& left, std::vector<float>& right);
+
+} // namespace pk::drop

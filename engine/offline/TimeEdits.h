@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pk::drop
+{
+
+/*  The time edits: stutter, tape stop, reverse, rewind and scratch.
+
+    Each one rewrites the span [start, end) of a stereo track (two float vectors of equal
+    length, indexed by track sample) in place, working from copies of the dry samples, and
+    blends its result in with short fades so that the edit never clicks. Start and end are
+    clamped to the track; nothing happens unless the span holds more than one sample, the
+    amount (or mix) is above 0 and the sample rate is above 0. An amount or mix is clamped
+    to 0..1, a non-finite one counts as 0. Every sample an edit writes passes
+    sanitiseSample, so a caller may mix the track on without checking it again.
+*/
+
+/** The tempo the beat-based edits use: clamped to 20..999 BPM, a non-finite tempo as 120. */
+float timeEditTempo (float tempoBpm) noexcept;
+
+/** Gain at `position` of a block [spanStart, spanEnd) whose edges ramp linearly over
+    `fadeLength` samples: 0 at and outside the edges, at most 1 inside. A fade length below
+    one sample gives 1 everywhere inside the block. */
+float edgeFadeGain (int spanStart, int spanEnd, int fadeLength, int position) noexcept;
+
+/** Repeats slices of the span. Pattern 0 is random (pairs of a dry slice and its gated
+    repeat, driven by `seed`), 1 straight eighths, 2 rolled sixteenths, 3 a build-up. `beats`
+    is the slice length for pattern 0, `gate` shortens each repeat. */
+void stutterEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
+                  float amount, float tempoBpm, float beats, std::uint32_t seed,
+                  double sampleRate, float gate, int pattern);
+
+/** Slows the span down from normal speed to `endSpeed` (0.01..1), silences its last 10 ms
+    and fades the audio after it back in over 5 ms. */
+void tapeStopEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
+                   float endSpeed, double sampleRate);
+
+/** Plays the span backwards, crossfaded over 5 ms at each end; `amount` is the weight of
+    the reversed audio. */
+void reverseEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
+                  float amount, double sampleRate);
+
+/** A turntable spun back: a 40 ms turn from forwards to `speed` (1..8) times backwards,
+    then a slow-down to a stop over the share of the span that `slow` (0..1) gives. */
+void rewindEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
+                 float mix, float speed, float slow, double sampleRate);
+
+/** A scratch: the read position swings forward over `reachSeconds` and back `perBeat`
+    times per beat, the fader dipping by `cuts` on each back stroke. */
+void scratchEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
+                  float mix, float tempoBpm, float perBeat, float reachSeconds, float cuts,
+                  double sampleRate);
+
+} // namespace pk::drop
