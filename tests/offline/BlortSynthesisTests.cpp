@@ -1,0 +1,207 @@
+#include "offline/BlortSynthesis.h"
+
+#include "PitchProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using pk::drop::BlortKind;
+using pk::drop::blortNoiseSeed;
+using pk::drop::synthesiseBlort;
+using pk::test::brightnessHz;
+using pk::test::peakOf;
+using pk::test::rms;
+
+constexpr double sr = 48000.0;
+
+const BlortKind allKinds[] = { BlortKind::whoosh, BlortKind::reese, BlortKind::laser_shot, BlortKind::explosion,
+                               BlortKind::impact, BlortKind::riser_sweep, BlortKind::downlifter, BlortKind::sample };
+const BlortKind builtInKinds[] = { BlortKind::whoosh, BlortKind::reese, BlortKind::laser_shot, BlortKind::explosion,
+                                   BlortKind::impact, BlortKind::riser_sweep, BlortKind::downlifter };
+
+std::string nameOf (BlortKind kind) { return pk::drop::blortKindId (kind); }
+
+struct Sound
+{
+    std::vector<float> left, right;
+};
+
+Sound synth (BlortKind kind, double seconds, double rate = sr)
+{
+    Sound s;
+    synthesiseBlort (kind, seconds, rate, s.left, s.right);
+    return s;
+}
+
+TEST (BlortSynthesisShape, LengthIsTheRoundedSampleCountAndAtLeastOne)
+{
+    struct Case { double seconds, rate; std::size_t samples; };
+    const Case cases[] = {
+        { 1.0, 48000.0, 48000 }, { 0.25, 44100.0, 11025 }, { 0.0, 48000.0, 1 }, { 0.4 / 48000.0, 48000.0, 1 },
+        { 1.5 / 44100.0, 44100.0, 2 }, { 2.5 / 48000.0, 48000.0, 3 }, { 0.1, 96000.0, 9600 }, { -1.0, 48000.0, 1 },
+    };
+    for (const auto& c : cases)
+        for (auto kind : allKinds)
+        {
+            const auto s = synth (kind, c.seconds, c.rate);
+            EXPECT_EQ (s.left.size(), c.samples) << nameOf (kind) << " " << c.seconds;
+            EXPECT_EQ (s.right.size(), c.samples) << nameOf (kind) << " " << c.seconds;
+        }
+}
+
+TEST (BlortSynthesisShape, ZeroSecondsGivesOneSilentSample)
+{
+    for (auto kind : allKinds)
+    {
+        const auto s = synth (kind, 0.0);
+        ASSERT_EQ (s.left.size(), 1u);
+        EXPECT_EQ (s.left[0], 0.0f) << nameOf (kind);
+        EXPECT_EQ (s.right[0], 0.0f) << nameOf (kind);
+    }
+}
+
+TEST (BlortSynthesisShape, SampleKindIsSilent)
+{
+    const auto s = synth (BlortKind::sample, 1.0);
+    EXPECT_EQ (s.left, std::vector<float> (48000, 0.0f));
+    EXPECT_EQ (s.right, std::vector<float> (48000, 0.0f));
+}
+
+TEST (BlortSynthesisShape, EveryLengthEndsOnZero)
+{
+    for (double seconds : { 0.003, 0.2, 1.0, 2.0 })
+        for (auto kind : builtInKinds)
+        {
+            const auto s = synth (kind, seconds);
+            EXPECT_EQ (s.left.back(), 0.0f) << nameOf (kind) << " " << seconds;
+            EXPECT_EQ (s.right.back(), 0.0f) << nameOf (kind) << " " << seconds;
+        }
+}
+
+TEST (BlortSynthesisLevel, PeaksAtMost085AndExactlyThereWhenThePeakIsBeforeTheFade)
+{
+    // The riser peaks right at its end, inside the 5 ms fade-out; every other kind peaks early
+    // enough for the normalised 0.85 to survive.
+    for (double seconds : { 0.3, 1.0, 2.0 })
+        for (auto kind : builtInKinds)
+        {
+            const auto s = synth (kind, seconds);
+            const float peak = std::max (peakOf (s.left), peakOf (s.right));
+            EXPECT_LE (peak, 0.85f + 1e-6f) << nameOf (kind) << " " << seconds;
+            if (kind != BlortKind::riser_sweep)
+                EXPECT_NEAR (peak, 0.85f, 1e-5f) << nameOf (kind) << " " << seconds;
+            else
+                EXPECT_GT (peak, 0.5f);
+        }
+}
+
+TEST (BlortSynthesisLevel, EverySampleIsFinite)
+{
+    for (double rate : { 8000.0, 22050.0, 44100.0, 192000.0 })
+        for (auto kind : builtInKinds)
+        {
+            const auto s = synth (kind, 0.5, rate);
+            int bad = 0;
+            for (std::size_t i = 0; i < s.left.size(); ++i)
+                bad += ! std::isfinite (s.left[i]) || ! std::isfinite (s.right[i]);
+            EXPECT_EQ (bad, 0) << nameOf (kind) << " at " << rate;
+            EXPECT_NEAR (std::max (peakOf (s.left), peakOf (s.right)), 0.85f, 0.35f) << nameOf (kind) << " at " << rate;
+        }
+}
+
+TEST (BlortSynthesisIdentity, SameArgumentsGiveTheSameSound)
+{
+    for (auto kind : builtInKinds)
+    {
+        const auto a = synth (kind, 0.7);
+        const auto b = synth (kind, 0.7);
+        EXPECT_EQ (a.left, b.left) << nameOf (kind);
+        EXPECT_EQ (a.right, b.right) << nameOf (kind);
+    }
+}
+
+TEST (BlortSynthesisIdentity, ChannelsDiffer)
+{
+    // Different noise seeds, detunings or phases on the two sides.
+    for (auto kind : builtInKinds)
+    {
+        const auto s = synth (kind, 1.0);
+        std::vector<float> difference (s.left.size());
+        for (std::size_t i = 0; i < s.left.size(); ++i)
+            difference[i] = s.left[i] - s.right[i];
+        EXPECT_GT (rms (difference), 0.002) << nameOf (kind);
+    }
+}
+
+TEST (BlortSynthesisIdentity, NoiseSeedsFollowKindAndChannel)
+{
+    EXPECT_EQ (blortNoiseSeed (BlortKind::explosion, 0), 0xfec9b12fu);
+    EXPECT_EQ (blortNoiseSeed (BlortKind::impact, 0), 0x9d012ae0u);
+    EXPECT_EQ (blortNoiseSeed (BlortKind::whoosh, 0), 606290972u);
+    EXPECT_EQ (blortNoiseSeed (BlortKind::whoosh, 1), static_cast<std::uint32_t> (606290972u - 2048144789u));
+    for (auto kind : builtInKinds)
+        EXPECT_NE (blortNoiseSeed (kind, 0), blortNoiseSeed (kind, 1)) << nameOf (kind);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The character of each sound, measured.
+
+double levelOver (const Sound& s, double fromSeconds, double toSeconds)
+{
+    const auto from = static_cast<std::size_t> (fromSeconds * sr), to = static_cast<std::size_t> (toSeconds * sr);
+    return std::sqrt (0.5 * (std::pow (rms (s.left, from, to), 2.0) + std::pow (rms (s.right, from, to), 2.0)));
+}
+
+TEST (BlortSynthesisCharacter, EnvelopesRiseOrFallAsTheirNamesSay)
+{
+    struct Case { BlortKind kind; double seconds; bool louderAtTheEnd; double ratio; };
+    const Case cases[] = {
+        { BlortKind::riser_sweep, 2.0, true, 4.0 },
+        { BlortKind::downlifter, 1.5, false, 4.0 },
+        { BlortKind::impact, 1.0, false, 10.0 },
+        { BlortKind::explosion, 1.5, false, 4.0 },
+        { BlortKind::laser_shot, 0.4, false, 2.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto s = synth (c.kind, c.seconds);
+        const double early = levelOver (s, 0.0, c.seconds * 0.25);
+        const double late = levelOver (s, c.seconds * 0.7, c.seconds * 0.95);
+        if (c.louderAtTheEnd)
+            EXPECT_GT (late, early * c.ratio) << nameOf (c.kind);
+        else
+            EXPECT_GT (early, late * c.ratio) << nameOf (c.kind);
+    }
+}
+
+TEST (BlortSynthesisCharacter, WhooshSweepsFromLeftToRightAndSwellsInTheMiddle)
+{
+    const auto s = synth (BlortKind::whoosh, 1.2);
+    const auto quarter = static_cast<std::size_t> (0.3 * sr);
+    EXPECT_GT (rms (s.left, 0, quarter), 1.3 * rms (s.right, 0, quarter));
+    EXPECT_GT (rms (s.right, 3 * quarter, 4 * quarter), 1.3 * rms (s.left, 3 * quarter, 4 * quarter));
+    EXPECT_GT (levelOver (s, 0.5, 0.7), 3.0 * levelOver (s, 0.0, 0.1));
+}
+
+TEST (BlortSynthesisCharacter, ReeseIsABassAndTheLaserFallsInPitch)
+{
+    const auto reese = synth (BlortKind::reese, 2.0);
+    EXPECT_LT (brightnessHz (reese.left, sr, 4800, 96000), 400.0);
+
+    const auto laser = synth (BlortKind::laser_shot, 1.0);
+    const double start = brightnessHz (laser.left, sr, 0, 960);            // first 20 ms
+    const double later = brightnessHz (laser.left, sr, 19200, 38400);      // 0.4 .. 0.8 s
+    EXPECT_GT (start, 1500.0);
+    EXPECT_LT (later, 600.0);
+
+    const auto riser = synth (BlortKind::riser_sweep, 2.0);
+    EXPECT_GT (brightnessHz (riser.left, sr, 86400, 93600), 2.0 * brightnessHz (riser.left, sr, 9600, 19200));
+}
+
+} // namespace
