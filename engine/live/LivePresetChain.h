@@ -110,6 +110,9 @@ public:
     double getRiserElapsed() const noexcept { return riserElapsed; }
     float getRiserClimb() const noexcept { return climb; }
     float getTailGain() const noexcept { return tailGain; }
+    /** Puts the silence counter at a number of samples, so that long-running checks can start
+        deep into a silence without running hours of audio. */
+    void setSilenceCounter (int samples) noexcept { silenceCounter = samples < 0 ? 0 : samples; }
     /** How many phrase onsets the chain has run since it was constructed. */
     std::uint32_t getRetriggerCount() const noexcept { return retriggerCount; }
 
