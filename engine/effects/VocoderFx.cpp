@@ -1,0 +1,329 @@
+// "vocoder": a 20-band channel vocoder. The voice's band envelopes shape a built-in carrier
+// (three detuned band-limited sawtooths and a square an octave below them, at a fixed note);
+// a little high-passed voice is added back for the sibilants. All filtering is done in double
+// precision; the output is mono, the same sample on both channels.
+
+#include "effects/EffectClasses.h"
+#include "effects/EffectRules.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace pk::drop
+{
+namespace
+{
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double ln10 = 2.302585092994046;
+constexpr int numBands = 20;
+constexpr double denormalFloor = 1e-30;
+
+/** RBJ cookbook coefficients, normalised by a0. */
+struct BiquadCoefficients
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+};
+
+enum class BiquadShape
+{
+    bandPass, // constant 0 dB peak gain
+    lowPass,
+    highPass
+};
+
+BiquadCoefficients designBiquad (BiquadShape shape, double sampleRate, double frequency, double q) noexcept
+{
+    const double w0 = 2.0 * pi * frequency / sampleRate;
+    const double cosW = std::cos (w0);
+    const double alpha = std::sin (w0) / (2.0 * q);
+    const double a0 = 1.0 + alpha;
+
+    BiquadCoefficients c;
+    switch (shape)
+    {
+        case BiquadShape::bandPass:
+            c.b0 = alpha / a0;
+            c.b1 = 0.0;
+            c.b2 = -alpha / a0;
+            break;
+        case BiquadShape::lowPass:
+            c.b0 = 0.5 * (1.0 - cosW) / a0;
+            c.b1 = (1.0 - cosW) / a0;
+            c.b2 = c.b0;
+            break;
+        case BiquadShape::highPass:
+            c.b0 = 0.5 * (1.0 + cosW) / a0;
+            c.b1 = -(1.0 + cosW) / a0;
+            c.b2 = c.b0;
+            break;
+    }
+    c.a1 = -2.0 * cosW / a0;
+    c.a2 = (1.0 - alpha) / a0;
+    return c;
+}
+
+inline double flushTiny (double z) noexcept { return std::abs (z) < denormalFloor ? 0.0 : z; }
+
+/** One transposed direct form II section in double precision; states that fall below
+    1e-30 in magnitude are set to 0 after each sample. */
+struct DoubleBiquad
+{
+    BiquadCoefficients c;
+    double z1 = 0.0, z2 = 0.0;
+
+    double process (double x) noexcept
+    {
+        const double y = c.b0 * x + z1;
+        z1 = flushTiny (c.b1 * x - c.a1 * y + z2);
+        z2 = flushTiny (c.b2 * x - c.a2 * y);
+        return y;
+    }
+
+    void reset() noexcept { z1 = z2 = 0.0; }
+};
+
+/** The same band-pass design for all bands, laid out band by band so the four filter
+    stages of the 20 bands run as loops over plain arrays. */
+struct BandStage
+{
+    std::array<double, numBands> b0 {}, b2 {}, a1 {}, a2 {}; // a band-pass has b1 = 0
+    std::array<double, numBands> z1 {}, z2 {};
+
+    void set (int band, const BiquadCoefficients& c) noexcept
+    {
+        b0[(size_t) band] = c.b0;
+        b2[(size_t) band] = c.b2;
+        a1[(size_t) band] = c.a1;
+        a2[(size_t) band] = c.a2;
+    }
+
+    void reset() noexcept
+    {
+        z1.fill (0.0);
+        z2.fill (0.0);
+    }
+
+    /** out[b] = this stage of band b applied to in[b]. */
+    void run (const double* in, double* out) noexcept
+    {
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+        {
+            const double x = in[b];
+            const double y = b0[b] * x + z1[b];
+            // b1 is 0 for a band-pass: the term b1 x is left out, which changes nothing.
+            z1[b] = flushTiny (-a1[b] * y + z2[b]);
+            z2[b] = flushTiny (b2[b] * x - a2[b] * y);
+            out[b] = y;
+        }
+    }
+};
+
+double polyBlep (double t, double dt) noexcept
+{
+    if (t < dt)
+    {
+        const double u = t / dt;
+        return 2.0 * u - u * u - 1.0;
+    }
+    if (t > 1.0 - dt)
+    {
+        const double v = (t - 1.0) / dt;
+        return v * v + 2.0 * v + 1.0;
+    }
+    return 0.0;
+}
+
+inline double advancePhase (double t, double dt) noexcept
+{
+    t += dt;
+    if (t >= 1.0)
+        t -= 1.0;
+    return t;
+}
+
+class VocoderBank
+{
+public:
+    void prepare (double newSampleRate) noexcept
+    {
+        sr = newSampleRate;
+
+        for (int i = 0; i < numBands; ++i)
+        {
+            const double c = std::min (0.45 * sr, 90.0 * std::pow (7500.0 / 90.0, (double) i / 19.0));
+            centre[(size_t) i] = c;
+            const double t = fxrules::bounded (0.5 / c, 0.0004, 0.004);
+            follow[(size_t) i] = 1.0 - std::exp (-1.0 / (t * sr));
+            peakDecay[(size_t) i] = std::exp (-1.0 / (std::max (2.0 / c, 0.01) * sr));
+        }
+
+        attack = 1.0 - std::exp (-1.0 / (0.0013028834457097555 * sr));
+
+        const auto sibilance = designBiquad (BiquadShape::highPass, sr, std::min (0.45 * sr, 5000.0), 0.7071);
+        sibilance1.c = sibilance;
+        sibilance2.c = sibilance;
+
+        voiceSet = false;
+        setVoice (note, tone, clarity);
+
+        for (auto* stage : { &analysis1, &analysis2, &synthesis1, &synthesis2 })
+            stage->reset();
+        sibilance1.reset();
+        sibilance2.reset();
+        toneFilter.reset();
+        rectified.fill (0.0);
+        envelope.fill (0.0);
+        carrierPeak.fill (0.0);
+        carrierLevel.fill (0.0);
+
+        saw1 = 0.0;
+        saw2 = 0.37;
+        saw3 = 0.71;
+        square = 0.0;
+    }
+
+    void setVoice (float newNote, float newTone, float newClarity) noexcept
+    {
+        newNote = fxrules::bounded (newNote, 0.0f, 127.0f);
+        newTone = fxrules::bounded (newTone, 0.0f, 1.0f);
+        newClarity = fxrules::bounded (newClarity, 0.0f, 1.0f);
+
+        if (voiceSet && newNote == note && newTone == tone && newClarity == clarity)
+            return;
+
+        note = newNote;
+        tone = newTone;
+        clarity = newClarity;
+        voiceSet = true;
+
+        const double carrier = std::min (0.2 * sr, 440.0 * std::pow (2.0, ((double) note - 69.0) / 12.0));
+        inc1 = carrier / sr;
+        inc2 = std::pow (2.0, 0.0075) * carrier / sr;
+        inc3 = std::pow (2.0, -0.0075) * carrier / sr;
+        incSub = 0.5 * carrier / sr;
+
+        sawGain = (0.6 * (double) tone + 0.7) / 3.0;
+
+        const double q = 3.2 + 3.3 * (double) clarity;
+        for (int i = 0; i < numBands; ++i)
+        {
+            const auto c = designBiquad (BiquadShape::bandPass, sr, centre[(size_t) i], q);
+            analysis1.set (i, c);
+            analysis2.set (i, c);
+            synthesis1.set (i, c);
+            synthesis2.set (i, c);
+        }
+
+        release = 1.0 - std::exp (-1.0 / ((0.06 - 0.04 * (double) clarity) / ln10 * sr));
+        toneFilter.c = designBiquad (BiquadShape::lowPass, sr, std::min (0.45 * sr, 1500.0 * std::pow (8.0, (double) tone)), 0.7071);
+        sibilanceGain = 0.35 * (double) clarity;
+    }
+
+    double nextCarrier() noexcept
+    {
+        const double s1 = 2.0 * saw1 - 1.0 - polyBlep (saw1, inc1);
+        saw1 = advancePhase (saw1, inc1);
+        const double s2 = 2.0 * saw2 - 1.0 - polyBlep (saw2, inc2);
+        saw2 = advancePhase (saw2, inc2);
+        const double s3 = 2.0 * saw3 - 1.0 - polyBlep (saw3, inc3);
+        saw3 = advancePhase (saw3, inc3);
+
+        const double s = square < 0.5 ? 1.0 : -1.0;
+        double half = square + 0.5;
+        if (half >= 1.0)
+            half = square - 0.5;
+        const double sq = s + polyBlep (square, incSub) - polyBlep (half, incSub);
+        square = advancePhase (square, incSub);
+
+        return sawGain * (s1 + s2 + s3) + 0.3 * sq;
+    }
+
+    void process (float* left, float* right, int numSamples) noexcept
+    {
+        std::array<double, numBands> in {}, a {}, s {};
+
+        for (int n = 0; n < numSamples; ++n)
+        {
+            const double m = ((double) left[n] + (double) right[n]) / 2.0;
+            const double c = nextCarrier();
+
+            in.fill (m);
+            analysis1.run (in.data(), a.data());
+            analysis2.run (a.data(), a.data());
+            in.fill (c);
+            synthesis1.run (in.data(), s.data());
+            synthesis2.run (s.data(), s.data());
+
+            for (size_t b = 0; b < (size_t) numBands; ++b)
+            {
+                double r = rectified[b] + follow[b] * (std::abs (a[b]) - rectified[b]);
+                double e = envelope[b];
+                e += (r > e ? attack : release) * (r - e);
+                rectified[b] = r < 1e-15 ? 0.0 : r;
+                envelope[b] = e < 1e-15 ? 0.0 : e;
+
+                carrierPeak[b] = std::max (peakDecay[b] * carrierPeak[b], std::abs (s[b]));
+                carrierLevel[b] += follow[b] * (carrierPeak[b] - carrierLevel[b]);
+            }
+
+            double sum = 0.0;
+            for (size_t b = 0; b < (size_t) numBands; ++b)
+                sum += envelope[b] * fxrules::bounded (s[b] / std::max (1e-6, carrierLevel[b]), -2.0, 2.0);
+
+            const double sibilance = sibilance2.process (sibilance1.process (m));
+            const float out = (float) (sibilanceGain * sibilance + 2.0 * toneFilter.process (sum));
+            const float safe = std::abs (out) < 16.0f ? out : 0.0f; // also catches NaN
+
+            left[n] = safe;
+            right[n] = safe;
+        }
+    }
+
+private:
+    double sr = 44100.0;
+    float note = 45.0f, tone = 0.5f, clarity = 0.5f;
+    bool voiceSet = false;
+
+    double attack = 0.0, release = 0.0, sibilanceGain = 0.0, sawGain = 1.0 / 3.0;
+
+    std::array<double, numBands> centre {}, follow {}, peakDecay {};
+    BandStage analysis1, analysis2, synthesis1, synthesis2;
+    std::array<double, numBands> rectified {}, envelope {}, carrierPeak {}, carrierLevel {};
+
+    DoubleBiquad sibilance1, sibilance2, toneFilter;
+
+    double saw1 = 0.0, saw2 = 0.37, saw3 = 0.71, square = 0.0;
+    double inc1 = 0.0, inc2 = 0.0, inc3 = 0.0, incSub = 0.0;
+};
+
+class VocoderFx final : public BlockEffect
+{
+public:
+    explicit VocoderFx (const detail::EffectArgs& args)
+    {
+        const auto& p = args.block.params;
+        bank.prepare (args.sampleRate);
+        bank.setVoice (p[1], p[2], p[3]);
+    }
+
+    void process (float* left, float* right, int numSamples, int) noexcept override
+    {
+        // A non-finite input would leave the recursive band filters NaN for good.
+        fxrules::sanitiseBlock (left, right, numSamples);
+        bank.process (left, right, numSamples);
+    }
+
+private:
+    VocoderBank bank;
+};
+
+} // namespace
+
+std::unique_ptr<BlockEffect> detail::makeVocoderFx (const EffectArgs& args)
+{
+    return std::make_unique<VocoderFx> (args);
+}
+
+} // namespace pk::drop
