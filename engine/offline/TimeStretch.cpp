@@ -30,6 +30,22 @@ double similarity (const std::vector<float>& left, const std::vector<float>& rig
                    std::int64_t candidate, std::int64_t reference, int length) noexcept
 {
     double correlation = 0.0, energy = 0.0;
+    const auto size = static_cast<std::int64_t> (std::min (left.size(), right.size()));
+    if (candidate >= 0 && reference >= 0 && candidate + length <= size && reference + length <= size)
+    {
+        // Everything lies inside the signal: read it without the bounds checks.
+        const float* cl = left.data() + candidate;
+        const float* cr = right.data() + candidate;
+        const float* rl = left.data() + reference;
+        const float* rr = right.data() + reference;
+        for (int k = 0; k < length; k += 2)
+        {
+            correlation += static_cast<double> (cl[k]) * rl[k] + static_cast<double> (cr[k]) * rr[k];
+            energy += static_cast<double> (cl[k]) * cl[k] + static_cast<double> (cr[k]) * cr[k];
+        }
+        return correlation / std::sqrt (energy + 1e-9);
+    }
+
     for (int k = 0; k < length; k += 2)
     {
         const double cl = sampleAt (left, candidate + k), cr = sampleAt (right, candidate + k);

@@ -72,7 +72,7 @@ inline double toneMagnitude (const std::vector<double>& windowed, double hz, dou
 }
 
 /** The frequency of the strongest tone in x[from, to): a zero-crossing estimate refined by a
-    fine search for the spectral peak within 15 % of it. 0 when nothing crosses. */
+    search for the spectral peak within 15 % of it. 0 when nothing crosses. */
 inline double measurePitchHz (const std::vector<float>& x, double sampleRate, std::size_t from = 0,
                               std::size_t to = static_cast<std::size_t> (-1))
 {
@@ -101,16 +101,23 @@ inline double measurePitchHz (const std::vector<float>& x, double sampleRate, st
     for (std::size_t i = 0; i < windowed.size(); ++i)
         windowed[i] = x[from + i] * (0.5 - 0.5 * std::cos (2.0 * std::numbers::pi * static_cast<double> (i) / static_cast<double> (windowed.size())));
 
+    // Coarse steps of 0.5 % over the whole range, then steps of 0.02 % around the best.
     double bestHz = estimate, bestMagnitude = -1.0;
-    for (double hz = estimate * 0.85; hz <= estimate * 1.15; hz += estimate * 0.0005)
+    auto scan = [&] (double from, double to, double step)
     {
-        const double magnitude = toneMagnitude (windowed, hz, sampleRate);
-        if (magnitude > bestMagnitude)
+        for (double hz = from; hz <= to; hz += step)
         {
-            bestMagnitude = magnitude;
-            bestHz = hz;
+            const double magnitude = toneMagnitude (windowed, hz, sampleRate);
+            if (magnitude > bestMagnitude)
+            {
+                bestMagnitude = magnitude;
+                bestHz = hz;
+            }
         }
-    }
+    };
+    scan (estimate * 0.85, estimate * 1.15, estimate * 0.005);
+    const double centre = bestHz;
+    scan (centre * 0.994, centre * 1.006, centre * 0.0002);
     return bestHz;
 }
 
