@@ -254,6 +254,32 @@ TEST_P (EveryKernel, BadInputNeverLeavesTheStateNonFiniteForGood)
     }
 }
 
+TEST_P (EveryKernel, BlockSizesDoNotChangeTheOutput)
+{
+    auto whole = GetParam().make();
+    auto split = GetParam().make();
+    whole->prepare (sampleRate);
+    split->prepare (sampleRate);
+
+    const int length = 12000;
+    auto wholeL = noise (length, 0.5f, 50);
+    auto wholeR = noise (length, 0.5f, 51);
+    auto splitL = wholeL;
+    auto splitR = wholeR;
+    whole->process (wholeL.data(), wholeR.data(), length, 0.8f);
+
+    std::mt19937 rng (52);
+    std::uniform_int_distribution<int> blockSize (1, 600);
+    for (int start = 0; start < length;)
+    {
+        const int n = std::min (blockSize (rng), length - start);
+        split->process (splitL.data() + start, splitR.data() + start, n, 0.8f);
+        start += n;
+    }
+    EXPECT_EQ (splitL, wholeL);
+    EXPECT_EQ (splitR, wholeR);
+}
+
 TEST_P (EveryKernel, ProcessNeitherAllocatesNorFrees)
 {
     auto kernel = GetParam().make();
@@ -549,6 +575,8 @@ TEST (MicroDelayWidener, EchoesStayWithinTheirSweptDelays)
     widener.prepare (sampleRate);
 
     // An impulse every 0.1 s over two LFO periods; the dry impulse stays, the echo follows.
+    // Each echo must carry the impulse once: a sweep that jumps (as at a phase wrap) reads the
+    // same input twice or skips it.
     const int spacing = 4800;
     const int length = (int) (sampleRate * 6.6);
     std::vector<float> left ((size_t) length, 0.0f), right = left;
