@@ -55,23 +55,24 @@ ReverseSwellBuffer renderReverseSwell (const float* srcLeft, const float* srcRig
     // tail ends up in front of the source and grows towards it.
     float peakIn = 1.0e-6f;
     float peakOut = 1.0e-6f;
+    std::vector<float> input ((size_t) total, 0.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = srcLeft[n - 1 - i];
+        const float r = srcRight[n - 1 - i];
+        keepPeak (peakIn, l);
+        keepPeak (peakIn, r);
+        input[(size_t) i] = (l + r) * 0.5f;
+    }
+
+    std::vector<float> wetLeft ((size_t) total), wetRight ((size_t) total);
+    reverb.tickBlock (input.data(), wetLeft.data(), wetRight.data(), total, decay, damping, 0);
     for (int i = 0; i < total; ++i)
     {
-        float input = 0.0f;
-        if (i < n)
-        {
-            const float l = srcLeft[n - 1 - i];
-            const float r = srcRight[n - 1 - i];
-            keepPeak (peakIn, l);
-            keepPeak (peakIn, r);
-            input = (l + r) * 0.5f;
-        }
-
-        const auto wet = reverb.tick (input, decay, damping, 0);
-        out.left[(size_t) (total - 1 - i)] = wet.left;
-        out.right[(size_t) (total - 1 - i)] = wet.right;
-        keepPeak (peakOut, wet.left);
-        keepPeak (peakOut, wet.right);
+        out.left[(size_t) (total - 1 - i)] = wetLeft[(size_t) i];
+        out.right[(size_t) (total - 1 - i)] = wetRight[(size_t) i];
+        keepPeak (peakOut, wetLeft[(size_t) i]);
+        keepPeak (peakOut, wetRight[(size_t) i]);
     }
 
     const float scale = peakIn * 0.8f / peakOut;

@@ -95,6 +95,43 @@ void StereoReverb::reset() noexcept
     idle = true;
 }
 
+void StereoReverb::updateGains (float decaySeconds) noexcept
+{
+    // The gains follow the decay argument of every sample; they are only recomputed when it
+    // changes, which gives the same values as computing them each time.
+    if (decaySeconds == gainDecay)
+        return;
+    const float perSample = lnOneThousandth / (decaySeconds * sampleRate);
+    for (int k = 0; k < numCombs; ++k)
+        combGain[(size_t) k] = std::exp (float (combLength[(size_t) k]) * perSample);
+    gainDecay = decaySeconds;
+}
+
+StereoReverb::Output StereoReverb::combStep (float u, float dampCoefficient) noexcept
+{
+    std::array<float, numCombs> t;
+    float sum = 0.0f;
+    for (int k = 0; k < numCombs; ++k)
+    {
+        t[(size_t) k] = combs[(size_t) k].read (combLength[(size_t) k] - 1);
+        sum += t[(size_t) k];
+    }
+    // Householder feedback matrix for eight lines: each line gets its tap minus 2/8 of the sum.
+    const float mean = sum * 0.25f;
+
+    for (int k = 0; k < numCombs; ++k)
+    {
+        const float target = combGain[(size_t) k] * (t[(size_t) k] - mean);
+        dampState[(size_t) k] += (target - dampState[(size_t) k]) * dampCoefficient;
+        combs[(size_t) k].write (sanitiseSample (u + dampState[(size_t) k]));
+    }
+
+    Output out;
+    out.left = outputGain * (t[0] - t[1] + t[2] + t[3] - t[4] + t[5] - t[6] + t[7]);
+    out.right = outputGain * (t[0] + t[1] - t[2] + t[3] + t[4] - t[5] - t[6] - t[7]);
+    return out;
+}
+
 StereoReverb::Output StereoReverb::tick (float x, float decaySeconds, float damping, int preDelaySamples) noexcept
 {
     preDelay.write (x);
@@ -110,40 +147,51 @@ StereoReverb::Output StereoReverb::tick (float x, float decaySeconds, float damp
         line.write (v);
         x = d - allpassGain * v;
     }
-    const float u = x * 0.5f;
 
-    std::array<float, numCombs> t;
-    float sum = 0.0f;
-    for (int k = 0; k < numCombs; ++k)
-    {
-        t[(size_t) k] = combs[(size_t) k].read (combLength[(size_t) k] - 1);
-        sum += t[(size_t) k];
-    }
-    // Householder feedback matrix for eight lines: each line gets its tap minus 2/8 of the sum.
-    const float mean = sum * 0.25f;
+    updateGains (decaySeconds);
+    return combStep (x * 0.5f, 1.0f - 0.85f * damping);
+}
 
-    // The gains follow the decay argument of every sample; they are only recomputed when it
-    // changes, which gives the same values as computing them each time.
-    if (! (decaySeconds == gainDecay))
-    {
-        const float perSample = lnOneThousandth / (decaySeconds * sampleRate);
-        for (int k = 0; k < numCombs; ++k)
-            combGain[(size_t) k] = std::exp (float (combLength[(size_t) k]) * perSample);
-        gainDecay = decaySeconds;
-    }
-
+void StereoReverb::tickBlock (const float* input, float* wetLeft, float* wetRight, int numSamples,
+                              float decaySeconds, float damping, int preDelaySamples) noexcept
+{
+    // The same arithmetic as `tick`, reordered: the pre-delay and each allpass run over a short
+    // chunk at a time (they do not depend on the network), then the combs run sample by sample.
+    constexpr int chunk = 64;
+    std::array<float, chunk> x;
+    updateGains (decaySeconds);
     const float dampCoefficient = 1.0f - 0.85f * damping;
-    for (int k = 0; k < numCombs; ++k)
-    {
-        const float target = combGain[(size_t) k] * (t[(size_t) k] - mean);
-        dampState[(size_t) k] += (target - dampState[(size_t) k]) * dampCoefficient;
-        combs[(size_t) k].write (sanitiseSample (u + dampState[(size_t) k]));
-    }
 
-    Output out;
-    out.left = outputGain * (t[0] - t[1] + t[2] + t[3] - t[4] + t[5] - t[6] + t[7]);
-    out.right = outputGain * (t[0] + t[1] - t[2] + t[3] + t[4] - t[5] - t[6] - t[7]);
-    return out;
+    for (int offset = 0; offset < numSamples; offset += chunk)
+    {
+        const int n = std::min (chunk, numSamples - offset);
+
+        for (int i = 0; i < n; ++i)
+        {
+            preDelay.write (input[offset + i]);
+            x[(size_t) i] = preDelaySamples > 0 ? preDelay.read (preDelaySamples) : input[offset + i];
+        }
+
+        for (int k = 0; k < numAllpasses; ++k)
+        {
+            auto& line = allpasses[(size_t) k];
+            const int back = allpassLength[(size_t) k] - 1;
+            for (int i = 0; i < n; ++i)
+            {
+                const float d = line.read (back);
+                const float v = x[(size_t) i] + allpassGain * d;
+                line.write (v);
+                x[(size_t) i] = d - allpassGain * v;
+            }
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto out = combStep (x[(size_t) i] * 0.5f, dampCoefficient);
+            wetLeft[offset + i] = out.left;
+            wetRight[offset + i] = out.right;
+        }
+    }
 }
 
 void StereoReverb::processGated (float* left,
@@ -172,17 +220,29 @@ void StereoReverb::processGated (float* left,
     if (inputActive)
         holdCounter = truncSamples (gateHoldSeconds, sampleRate);
 
-    for (int i = 0; i < numSamples; ++i)
+    constexpr int chunk = 128;
+    std::array<float, chunk> mid, wetLeft, wetRight;
+    for (int offset = 0; offset < numSamples; offset += chunk)
     {
-        const float a = amountSmoother.step (amount);
-        const float gateTarget = (gateAlwaysOpen || inputActive || holdCounter > 0) ? 1.0f : 0.0f;
-        const float gate = gateSmoother.step (gateTarget);
-        if (holdCounter > 0 && ! inputActive)
-            --holdCounter;
+        const int n = std::min (chunk, numSamples - offset);
+        float* l = left + offset;
+        float* r = right + offset;
 
-        const auto wet = tick ((left[i] + right[i]) * 0.5f, decay, damping, preDelaySamples);
-        left[i] += a * wet.left * gate;
-        right[i] += a * wet.right * gate;
+        for (int i = 0; i < n; ++i)
+            mid[(size_t) i] = (l[i] + r[i]) * 0.5f;
+        tickBlock (mid.data(), wetLeft.data(), wetRight.data(), n, decay, damping, preDelaySamples);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float a = amountSmoother.step (amount);
+            const float gateTarget = (gateAlwaysOpen || inputActive || holdCounter > 0) ? 1.0f : 0.0f;
+            const float gate = gateSmoother.step (gateTarget);
+            if (holdCounter > 0 && ! inputActive)
+                --holdCounter;
+
+            l[i] += a * wetLeft[(size_t) i] * gate;
+            r[i] += a * wetRight[(size_t) i] * gate;
+        }
     }
 }
 

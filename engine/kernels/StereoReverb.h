@@ -42,6 +42,10 @@ public:
         the pre-delay line's size − 8. */
     Output tick (float x, float decaySeconds, float damping, int preDelaySamples) noexcept;
 
+    /** `tick` over a run of samples: the same outputs, computed faster. */
+    void tickBlock (const float* input, float* wetLeft, float* wetRight, int numSamples,
+                    float decaySeconds, float damping, int preDelaySamples) noexcept;
+
     /** Adds the wet signal of the mid of (left, right) to both channels in place. The amount is
         smoothed over 12 ms. With `gateHoldSeconds` above 0 the wet signal is faded out over 60 ms
         once `inputActive` has been false for that long; with 0 the gate stays open. Returns
@@ -66,6 +70,9 @@ public:
     bool isIdle() const noexcept { return idle; }
 
 private:
+    void updateGains (float decaySeconds) noexcept;
+    Output combStep (float u, float dampCoefficient) noexcept;
+
     float sampleRate = 44100.0f;
 
     std::array<DelayLine, numCombs> combs;

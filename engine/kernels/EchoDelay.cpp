@@ -1,0 +1,115 @@
+#include "kernels/EchoDelay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pk::drop
+{
+
+namespace
+{
+    constexpr double lineSeconds = 2.6;
+    constexpr float maxDelaySeconds = 2.5f;
+    constexpr float minDelaySamples = 8.0f;
+    constexpr float rightTapStretch = 1.03f;
+    constexpr float feedbackLowCutHz = 220.0f;
+    constexpr float feedbackHighCutHz = 5200.0f;
+
+    void setFilter (StateVariableFilter& filter, float frequency, float sampleRate) noexcept
+    {
+        const float fc = std::min (0.45f * sampleRate, frequency);
+        filter.setCoefficients (std::tan (3.14159265358979f * fc / sampleRate), StateVariableFilter::butterworthK);
+    }
+} // namespace
+
+EchoDelay::EchoDelay()
+{
+    prepare (44100.0);
+}
+
+void EchoDelay::prepare (double newSampleRate)
+{
+    sampleRate = float (newSampleRate);
+
+    const int lineSamples = int (std::max (0.0, lineSeconds * newSampleRate));
+    lineLeft.prepare (lineSamples);
+    lineRight.prepare (lineSamples);
+
+    for (auto* filter : { &highPassLeft, &lowPassLeft, &highPassRight, &lowPassRight })
+        filter->init (newSampleRate);
+    setFilter (highPassLeft, feedbackLowCutHz, sampleRate);
+    setFilter (highPassRight, feedbackLowCutHz, sampleRate);
+    setFilter (lowPassLeft, feedbackHighCutHz, sampleRate);
+    setFilter (lowPassRight, feedbackHighCutHz, sampleRate);
+
+    delaySmoother.setTime (90.0f, newSampleRate);
+    levelSmoother.setTime (10.0f, newSampleRate);
+    feedbackSmoother.setTime (30.0f, newSampleRate);
+
+    reset();
+}
+
+void EchoDelay::reset() noexcept
+{
+    lineLeft.clear();
+    lineRight.clear();
+    for (auto* filter : { &highPassLeft, &lowPassLeft, &highPassRight, &lowPassRight })
+        filter->reset();
+
+    delaySmoother.reset (0.0f);
+    levelSmoother.reset (0.0f);
+    feedbackSmoother.reset (0.0f);
+    delaySet = false;
+}
+
+void EchoDelay::process (float* left, float* right, int numSamples, float timeSeconds, float feedback, float level) noexcept
+{
+    // Non-finite settings would stick in the smoothers (and a NaN delay would index the lines
+    // out of range): the delay falls back to its shortest, feedback and level to none.
+    float target = timeSeconds * sampleRate;
+    if (! std::isfinite (target))
+        target = minDelaySamples;
+    target = std::min (std::max (target, minDelaySamples), maxDelaySeconds * sampleRate);
+    if (! std::isfinite (feedback))
+        feedback = 0.0f;
+    if (! std::isfinite (level))
+        level = 0.0f;
+
+    if (! delaySet)
+    {
+        delaySmoother.reset (target);
+        delaySet = true;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float h = delaySmoother.step (target);
+        const float lv = levelSmoother.step (level);
+        const float fb = feedbackSmoother.step (feedback);
+
+        const float tapL = lineLeft.readLinear (h);
+        const float tapR = lineRight.readLinear (rightTapStretch * h);
+
+        const float e = (tapL + tapR) * 0.5f;
+        const float fL = lowPassLeft.tickLow (highPassLeft.tickHigh (e));
+        const float fR = lowPassRight.tickLow (highPassRight.tickHigh (e));
+
+        const float xL = left[i];
+        const float xR = right[i];
+        if (lv > 0.0f)
+        {
+            lineLeft.write (sanitiseSample (fL * fb + xL));
+            lineRight.write (sanitiseSample (fR * fb + xR));
+        }
+        else
+        {
+            lineLeft.write (sanitiseSample (fL * fb));
+            lineRight.write (sanitiseSample (fR * fb));
+        }
+
+        left[i] = xL + tapL * lv;
+        right[i] = xR + tapR * lv;
+    }
+}
+
+} // namespace pk::drop
