@@ -23,13 +23,19 @@ namespace
     constexpr float lnOneThousandth = -6.9077554f;
     constexpr float outputGain = 0.35f;
 
-    // Samples for a time, truncated; a non-finite or negative time gives 0 and a huge one saturates.
+    // A sample count truncated to int; a non-finite or negative count gives 0 and a huge one
+    // saturates instead of overflowing.
+    template <typename T>
+    int truncToInt (T samples) noexcept
+    {
+        if (! (samples > T (0)))
+            return 0;
+        return samples >= T (INT_MAX) ? INT_MAX : int (samples);
+    }
+
     int truncSamples (double seconds, double sampleRate) noexcept
     {
-        const double samples = seconds * sampleRate;
-        if (! (samples > 0.0))
-            return 0;
-        return samples >= double (INT_MAX) ? INT_MAX : int (samples);
+        return truncToInt (seconds * sampleRate);
     }
 
 } // namespace
@@ -44,10 +50,7 @@ int reverbTailSamples (double sampleRate, float amount) noexcept
 {
     const float seconds = std::min (6.0f, reverbDecaySeconds (amount) * 0.65f + 0.6f);
     // Single precision throughout: a float rate keeps 0.5 at 48 kHz on exactly 95100 samples.
-    const float samples = seconds * float (sampleRate);
-    if (! (samples > 0.0f))
-        return 0;
-    return samples >= float (INT_MAX) ? INT_MAX : int (samples);
+    return truncToInt (seconds * float (sampleRate));
 }
 
 StereoReverb::StereoReverb()
@@ -214,11 +217,11 @@ void StereoReverb::processGated (float* left,
 
     const float decay = std::isfinite (decaySeconds) ? std::max (decaySeconds, 0.05f) : 0.05f;
     damping = clampUnit (damping);
-    const int preDelaySamples = std::min (truncSamples (double (preDelayMs) * 0.001, sampleRate),
+    const int preDelaySamples = std::min (truncToInt (preDelayMs * 0.001f * sampleRate),
                                           preDelay.size() - preDelayMargin);
     const bool gateAlwaysOpen = ! (gateHoldSeconds > 0.0f);
     if (inputActive)
-        holdCounter = truncSamples (gateHoldSeconds, sampleRate);
+        holdCounter = truncToInt (sampleRate * gateHoldSeconds);
 
     constexpr int chunk = 128;
     std::array<float, chunk> mid, wetLeft, wetRight;

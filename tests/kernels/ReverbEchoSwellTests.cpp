@@ -396,6 +396,23 @@ TEST (EchoDelay, LevelZeroFromResetIsBitExactAndFeedsNothing)
     EXPECT_EQ (firstAbove (silentRight, 0.0f), -1);
 }
 
+// Hosts split blocks as they like: the echo must not care.
+TEST (EchoDelay, OutputDoesNotDependOnBlockSizes)
+{
+    const auto inputLeft = noise (20000, 50), inputRight = noise (20000, 51);
+    auto run = [&] (bool oddBlocks)
+    {
+        EchoDelay echo;
+        echo.prepare (rate);
+        auto left = inputLeft, right = inputRight;
+        for (int off = 0, n = 512; off < (int) left.size(); off += n, n = oddBlocks ? n * 7 % 601 + 1 : 512)
+            echo.process (left.data() + off, right.data() + off, std::min (n, (int) left.size() - off), 0.05f, 0.6f, 0.8f);
+        left.insert (left.end(), right.begin(), right.end());
+        return left;
+    };
+    EXPECT_TRUE (bitEqual (run (false), run (true)));
+}
+
 // The feedback runs through a 220 Hz .. 5200 Hz band: repeats of a low tone die out much
 // faster than repeats of a mid tone, and full feedback never grows.
 TEST (EchoDelay, FeedbackIsBandLimitedAndStable)
