@@ -130,6 +130,35 @@ TEST (TimeEditGuards, EveryEditSanitisesWhatItWrites)
     }
 }
 
+TEST (TimeEditGuards, SpansAtAndBeyondTheTrackEdgesStayInside)
+{
+    // Short tracks, spans that reach or pass the track's ends: the edits clamp the span and
+    // read and write only inside the track.
+    using SpanEdit = std::function<void (Track&, int, int)>;
+    const std::vector<std::pair<std::string, SpanEdit>> edits = {
+        { "stutter 0", [] (Track& t, int s, int e) { stutterEdit (t.left, t.right, s, e, 1.0f, 120.0f, 0.5f, 5, sr, 0.5f, 0); } },
+        { "stutter 3", [] (Track& t, int s, int e) { stutterEdit (t.left, t.right, s, e, 1.0f, 120.0f, 0.5f, 5, sr, 0.5f, 3); } },
+        { "tape stop", [] (Track& t, int s, int e) { tapeStopEdit (t.left, t.right, s, e, 0.01f, sr); } },
+        { "reverse", [] (Track& t, int s, int e) { reverseEdit (t.left, t.right, s, e, 1.0f, sr); } },
+        { "rewind", [] (Track& t, int s, int e) { rewindEdit (t.left, t.right, s, e, 1.0f, 8.0f, 0.0f, sr); } },
+        { "scratch", [] (Track& t, int s, int e) { scratchEdit (t.left, t.right, s, e, 1.0f, 999.0f, 4.0f, 0.5f, 1.0f, sr); } },
+    };
+
+    for (int length : { 2, 3, 50, 1000, 48000 })
+        for (const auto& [name, edit] : edits)
+            for (const auto& [s, e] : { std::pair { 0, length }, std::pair { -100, length + 100 }, std::pair { length / 2, length },
+                                       std::pair { length - 2, length + 5 } })
+            {
+                auto track = noiseTrack (static_cast<std::size_t> (length));
+                edit (track, s, e);
+                ASSERT_EQ (track.left.size(), static_cast<std::size_t> (length));
+                ASSERT_EQ (track.right.size(), static_cast<std::size_t> (length));
+                for (std::size_t i = 0; i < track.left.size(); ++i)
+                    ASSERT_TRUE (std::abs (track.left[i]) < 16.0f && std::abs (track.right[i]) < 16.0f)
+                        << name << " length " << length << " span " << s << ".." << e;
+            }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Tempo
 
@@ -156,8 +185,8 @@ TEST (TimeEditTempo, OutOfRangeTemposSoundLikeTheirClampedValues)
         for (int pattern = 0; pattern < 4; ++pattern)
         {
             auto a = original, b = original;
-            stutterEdit (a.left, a.right, 0, 96000, 1.0f, c.given, 0.5f, 99, sr, 0.4f, pattern);
-            stutterEdit (b.left, b.right, 0, 96000, 1.0f, c.used, 0.5f, 99, sr, 0.4f, pattern);
+            stutterEdit (a.left, a.right, 0, 96000, 1.0f, c.given, 0.25f, 99, sr, 0.4f, pattern);
+            stutterEdit (b.left, b.right, 0, 96000, 1.0f, c.used, 0.25f, 99, sr, 0.4f, pattern);
             EXPECT_EQ (a.left, b.left) << "stutter pattern " << pattern << " tempo " << c.given;
         }
         auto a = original, b = original;
