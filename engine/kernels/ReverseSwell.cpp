@@ -4,6 +4,7 @@
 #include "kernels/StereoReverb.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace pk::drop
@@ -55,24 +56,34 @@ ReverseSwellBuffer renderReverseSwell (const float* srcLeft, const float* srcRig
     // tail ends up in front of the source and grows towards it.
     float peakIn = 1.0e-6f;
     float peakOut = 1.0e-6f;
-    std::vector<float> input ((size_t) total, 0.0f);
-    for (int i = 0; i < n; ++i)
+    constexpr int chunk = 256;
+    std::array<float, chunk> input, wetLeft, wetRight;
+    for (int offset = 0; offset < total; offset += chunk)
     {
-        const float l = srcLeft[n - 1 - i];
-        const float r = srcRight[n - 1 - i];
-        keepPeak (peakIn, l);
-        keepPeak (peakIn, r);
-        input[(size_t) i] = (l + r) * 0.5f;
-    }
+        const int count = std::min (chunk, total - offset);
+        for (int c = 0; c < count; ++c)
+        {
+            const int i = offset + c;
+            input[(size_t) c] = 0.0f;
+            if (i < n)
+            {
+                const float l = srcLeft[n - 1 - i];
+                const float r = srcRight[n - 1 - i];
+                keepPeak (peakIn, l);
+                keepPeak (peakIn, r);
+                input[(size_t) c] = (l + r) * 0.5f;
+            }
+        }
 
-    std::vector<float> wetLeft ((size_t) total), wetRight ((size_t) total);
-    reverb.tickBlock (input.data(), wetLeft.data(), wetRight.data(), total, decay, damping, 0);
-    for (int i = 0; i < total; ++i)
-    {
-        out.left[(size_t) (total - 1 - i)] = wetLeft[(size_t) i];
-        out.right[(size_t) (total - 1 - i)] = wetRight[(size_t) i];
-        keepPeak (peakOut, wetLeft[(size_t) i]);
-        keepPeak (peakOut, wetRight[(size_t) i]);
+        reverb.tickBlock (input.data(), wetLeft.data(), wetRight.data(), count, decay, damping, 0);
+        for (int c = 0; c < count; ++c)
+        {
+            const size_t to = (size_t) (total - 1 - (offset + c));
+            out.left[to] = wetLeft[(size_t) c];
+            out.right[to] = wetRight[(size_t) c];
+            keepPeak (peakOut, wetLeft[(size_t) c]);
+            keepPeak (peakOut, wetRight[(size_t) c]);
+        }
     }
 
     const float scale = peakIn * 0.8f / peakOut;

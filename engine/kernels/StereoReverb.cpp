@@ -110,56 +110,19 @@ void StereoReverb::updateGains (float decaySeconds) noexcept
     gainDecay = decaySeconds;
 }
 
-StereoReverb::Output StereoReverb::combStep (float u, float dampCoefficient) noexcept
-{
-    std::array<float, numCombs> t;
-    float sum = 0.0f;
-    for (int k = 0; k < numCombs; ++k)
-    {
-        t[(size_t) k] = combs[(size_t) k].read (combLength[(size_t) k] - 1);
-        sum += t[(size_t) k];
-    }
-    // Householder feedback matrix for eight lines: each line gets its tap minus 2/8 of the sum.
-    const float mean = sum * 0.25f;
-
-    for (int k = 0; k < numCombs; ++k)
-    {
-        const float target = combGain[(size_t) k] * (t[(size_t) k] - mean);
-        dampState[(size_t) k] += (target - dampState[(size_t) k]) * dampCoefficient;
-        combs[(size_t) k].write (sanitiseSample (u + dampState[(size_t) k]));
-    }
-
-    Output out;
-    out.left = outputGain * (t[0] - t[1] + t[2] + t[3] - t[4] + t[5] - t[6] + t[7]);
-    out.right = outputGain * (t[0] + t[1] - t[2] + t[3] + t[4] - t[5] - t[6] - t[7]);
-    return out;
-}
-
 StereoReverb::Output StereoReverb::tick (float x, float decaySeconds, float damping, int preDelaySamples) noexcept
 {
-    preDelay.write (x);
-    if (preDelaySamples > 0)
-        x = preDelay.read (preDelaySamples);
-
-    // Schroeder allpasses in series: the tap is the sample written one line length ago.
-    for (int k = 0; k < numAllpasses; ++k)
-    {
-        auto& line = allpasses[(size_t) k];
-        const float d = line.read (allpassLength[(size_t) k] - 1);
-        const float v = x + allpassGain * d;
-        line.write (v);
-        x = d - allpassGain * v;
-    }
-
-    updateGains (decaySeconds);
-    return combStep (x * 0.5f, 1.0f - 0.85f * damping);
+    Output out;
+    tickBlock (&x, &out.left, &out.right, 1, decaySeconds, damping, preDelaySamples);
+    return out;
 }
 
 void StereoReverb::tickBlock (const float* input, float* wetLeft, float* wetRight, int numSamples,
                               float decaySeconds, float damping, int preDelaySamples) noexcept
 {
-    // The same arithmetic as `tick`, reordered: the pre-delay and each allpass run over a short
-    // chunk at a time (they do not depend on the network), then the combs run sample by sample.
+    // Per sample: pre-delay, four Schroeder allpasses in series (each tap is the sample written
+    // one line length ago), then the comb network. The pre-delay and the allpasses do not depend
+    // on the network, so they run over a short chunk at a time before the combs do.
     constexpr int chunk = 64;
     std::array<float, chunk> x;
     updateGains (decaySeconds);
@@ -190,9 +153,27 @@ void StereoReverb::tickBlock (const float* input, float* wetLeft, float* wetRigh
 
         for (int i = 0; i < n; ++i)
         {
-            const auto out = combStep (x[(size_t) i] * 0.5f, dampCoefficient);
-            wetLeft[offset + i] = out.left;
-            wetRight[offset + i] = out.right;
+            const float u = x[(size_t) i] * 0.5f;
+
+            std::array<float, numCombs> t;
+            float sum = 0.0f;
+            for (int k = 0; k < numCombs; ++k)
+            {
+                t[(size_t) k] = combs[(size_t) k].read (combLength[(size_t) k] - 1);
+                sum += t[(size_t) k];
+            }
+            // Householder feedback matrix for eight lines: each line gets its tap minus 2/8 of the sum.
+            const float mean = sum * 0.25f;
+
+            for (int k = 0; k < numCombs; ++k)
+            {
+                const float target = combGain[(size_t) k] * (t[(size_t) k] - mean);
+                dampState[(size_t) k] += (target - dampState[(size_t) k]) * dampCoefficient;
+                combs[(size_t) k].write (sanitiseSample (u + dampState[(size_t) k]));
+            }
+
+            wetLeft[offset + i] = outputGain * (t[0] - t[1] + t[2] + t[3] - t[4] + t[5] - t[6] + t[7]);
+            wetRight[offset + i] = outputGain * (t[0] + t[1] - t[2] + t[3] + t[4] - t[5] - t[6] - t[7]);
         }
     }
 }

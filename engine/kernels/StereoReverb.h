@@ -42,7 +42,8 @@ public:
         the pre-delay line's size − 8. */
     Output tick (float x, float decaySeconds, float damping, int preDelaySamples) noexcept;
 
-    /** `tick` over a run of samples: the same outputs, computed faster. */
+    /** `tick` over a run of samples (the same outputs, computed faster); the wet arrays may
+        not overlap the input. */
     void tickBlock (const float* input, float* wetLeft, float* wetRight, int numSamples,
                     float decaySeconds, float damping, int preDelaySamples) noexcept;
 
@@ -71,7 +72,6 @@ public:
 
 private:
     void updateGains (float decaySeconds) noexcept;
-    Output combStep (float u, float dampCoefficient) noexcept;
 
     float sampleRate = 44100.0f;
 
