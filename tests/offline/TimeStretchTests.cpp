@@ -74,9 +74,13 @@ TEST (ResampleToLength, ShorteningFiltersWhatWouldAlias)
 {
     // Halving the length puts the filter at 0.225·sr (10.8 kHz): a 1 kHz tone passes, a 16 kHz
     // tone, which would fold down to 16 kHz of the shorter sound's band, is cut.
+    // An 8 kHz tone sits at 0.75 of the warped cutoff, where a Butterworth response keeps
+    // 95.5 % of the level (no resonant bump).
     const auto low = resampleToLength (makeSine (48000, 1000.0, sr), 24000, sr);
+    const auto edge = resampleToLength (makeSine (48000, 8000.0, sr), 24000, sr);
     const auto high = resampleToLength (makeSine (48000, 16000.0, sr), 24000, sr);
     EXPECT_NEAR (rms (low, 1000, 23000), 0.3536, 0.01);
+    EXPECT_NEAR (rms (edge, 1000, 23000), 0.3536 * 0.955, 0.01);
     EXPECT_LT (rms (high, 1000, 23000), 0.3536 * 0.2);
 }
 
@@ -162,7 +166,7 @@ TEST_P (WsolaKeepsPitch, StretchedSineKeepsItsPitchAndLevel)
     ASSERT_EQ (outL.size(), static_cast<std::size_t> (target));
     EXPECT_NEAR (middlePitch (outL), hz, hz * 0.005);
     EXPECT_NEAR (middlePitch (outR), hz, hz * 0.005);
-    EXPECT_NEAR (rms (outL, 2000, outL.size() - 2000), rms (left), 0.05);
+    EXPECT_NEAR (rms (outL, 2000, outL.size() - 2000), rms (left), 0.005);   // the windows sum to 1
 }
 
 INSTANTIATE_TEST_SUITE_P (Factors, WsolaKeepsPitch,
