@@ -204,4 +204,26 @@ TEST (BlortSynthesisCharacter, ReeseIsABassAndTheLaserFallsInPitch)
     EXPECT_GT (brightnessHz (riser.left, sr, 86400, 93600), 2.0 * brightnessHz (riser.left, sr, 9600, 19200));
 }
 
+TEST (BlortSynthesisCharacter, LaserDecaysWithItsLengthAndSettlesAt200Hz)
+{
+    // The saturated carrier keeps a steady level once its pitch has settled, so the decay
+    // time constant A shows as the level ratio of two windows: e^(0.3 / A) over 0.3 s.
+    struct Case { double seconds, A, from, gap, window; };
+    const Case cases[] = {
+        { 1.0, 0.3, 0.35, 0.3, 0.05 },    // A = 0.3·length
+        { 0.2, 0.1, 0.08, 0.05, 0.02 },   // A at its floor of 0.1 s
+        { 3.0, 0.6, 0.5, 0.6, 0.1 },      // A at its ceiling of 0.6 s
+    };
+    for (const auto& c : cases)
+    {
+        const auto s = synth (BlortKind::laser_shot, c.seconds);
+        const double early = levelOver (s, c.from, c.from + c.window);
+        const double late = levelOver (s, c.from + c.gap, c.from + c.gap + c.window);
+        EXPECT_NEAR (early / late, std::exp (c.gap / c.A), 0.05 * std::exp (c.gap / c.A)) << c.seconds;
+    }
+
+    const auto s = synth (BlortKind::laser_shot, 1.0);
+    EXPECT_NEAR (pk::test::measurePitchHz (s.left, sr, 24000, 43200), 200.0, 1.0);
+}
+
 } // namespace
