@@ -95,11 +95,13 @@ void DeEsser::process (float* left, float* right, int numSamples, float amount) 
     const float threshold = std::pow (10.0f, -1.5f);
     const float exponent = 0.75f * amount;
 
+    // Local copies keep the filter states in registers; the sample arrays might alias members.
+    StateVariableFilter filterL = highPass[0], filterR = highPass[1];
     float env = envelope;
     for (int i = 0; i < numSamples; ++i)
     {
-        const float hL = highPass[0].tickHigh (left[i]);
-        const float hR = highPass[1].tickHigh (right[i]);
+        const float hL = filterL.tickHigh (left[i]);
+        const float hR = filterR.tickHigh (right[i]);
         const float e = std::max (std::abs (hL), std::abs (hR));
         env = e + (env - e) * (env < e ? attack : release);
 
@@ -107,6 +109,8 @@ void DeEsser::process (float* left, float* right, int numSamples, float amount) 
         left[i] += (F - 1.0f) * hL;
         right[i] += (F - 1.0f) * hR;
     }
+    highPass[0] = filterL;
+    highPass[1] = filterR;
     envelope = env;
 }
 

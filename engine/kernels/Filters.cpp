@@ -155,10 +155,16 @@ void EqChain::set (const Settings& s) noexcept
 void EqChain::process (float* left, float* right, int numSamples) noexcept
 {
     const bool lc = lowCutOn, hc = highCutOn;
-    for (int i = 0; i < numSamples; ++i)
+    float* const data[2] = { left, right };
+    for (int ch = 0; ch < 2; ++ch)
     {
-        left[i] = channels[0].process (left[i], lc, hc);
-        right[i] = channels[1].process (right[i], lc, hc);
+        // A local copy of the channel's filters lets the compiler keep their states in
+        // registers: it cannot know that the sample array does not alias them.
+        Channel c = channels[ch];
+        float* const x = data[ch];
+        for (int i = 0; i < numSamples; ++i)
+            x[i] = c.process (x[i], lc, hc);
+        channels[ch] = c;
     }
 }
 
