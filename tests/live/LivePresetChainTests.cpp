@@ -1,6 +1,11 @@
 #include "live/LivePresetChain.h"
 
 #include "AllocationCounter.h"
+#include "kernels/Character.h"
+#include "kernels/DspBasics.h"
+#include "kernels/Dynamics.h"
+#include "kernels/Filters.h"
+#include "kernels/LookaheadLimiter.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +233,60 @@ TEST (LivePresetChain, ProcessBeforePrepareIsSilent)
     chain.process (l.data(), r.data(), (int) l.size());
     EXPECT_EQ (peakOf (l), 0.0f);
     EXPECT_EQ (peakOf (r), 0.0f);
+}
+
+TEST (LivePresetChain, WithEveryMacroAt0OnlyTheRowShapesTheVoice)
+{
+    // Preset 0 uses no grains, tape stop, stutter, de-esser, micro-delay or boom: with all
+    // macros at 0 its voice must equal EQ, compressor, widener, output gain and limiter alone,
+    // bit for bit, even while the riser runs (climb 0, filter mix 0, noise 0).
+    constexpr double sr = 48000.0;
+    const auto& row = presetRow (0);
+    Chain c (sr, 0);
+
+    EqChain eq;
+    Compressor compressor;
+    StereoWidener widener;
+    LookaheadLimiter limiter;
+    eq.prepare (sr);
+    compressor.prepare (sr);
+    widener.prepare (sr);
+    limiter.prepare (sr);
+    eq.set ({ row.lowCutHz, row.highCutHz, row.lowShelfHz, row.lowShelfDb, row.midHz, row.midDb,
+              row.presenceHz, row.presenceDb, row.airDb });
+    const float gain = dbToGain (row.outputDb);
+
+    auto l = voicedTone (sr, 1.2, 0.5f);
+    std::vector<float> r (l.size());
+    for (size_t i = 0; i < r.size(); ++i)
+        r[i] = 0.7f * l[(i + 37) % l.size()];
+    for (size_t i = 30000; i < 48000; ++i)
+        l[i] = r[i] = 0.0f; // a pause, so the voice rearms and retriggers
+    auto el = l, er = r;
+
+    c.run (l, r, 128);
+    for (size_t start = 0; start < el.size(); start += 32)
+    {
+        const int n = (int) std::min<size_t> (32, el.size() - start);
+        float* a = el.data() + start;
+        float* b = er.data() + start;
+        eq.process (a, b, n);
+        compressor.process (a, b, n, row.compThresholdDb, row.compRatio, row.compAttackMs, row.compReleaseMs, row.compMakeupDb);
+        widener.process (a, b, n, row.stereoWidth);
+        for (int i = 0; i < n; ++i)
+        {
+            a[i] = sanitiseSample (gain * a[i]);
+            b[i] = sanitiseSample (gain * b[i]);
+        }
+        limiter.process (a, b, n, ceiling);
+    }
+
+    EXPECT_EQ (c.chain.getRetriggerCount(), 2u);
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        ASSERT_EQ (l[i], el[i]) << i;
+        ASSERT_EQ (r[i], er[i]) << i;
+    }
 }
 
 //==============================================================================
