@@ -92,23 +92,49 @@ float YinPitchDetector::detect() noexcept
     if (sumSquares / (double) ringLength < 1e-6)
         return lastPitch;
 
+    // The squared differences of four neighbouring lags are summed side by side: each sum
+    // still runs over j in order, so the result is the same as one lag at a time, but the
+    // four independent chains keep the processor's adders busy.
+    const float* f = frame.data();
     difference[0] = 1.0f;
     double running = 0.0;
-    for (int lag = 1; lag <= maxLag; ++lag)
+    int lag = 1;
+    for (; lag + 3 <= maxLag; lag += 4)
     {
-        double d = 0.0;
-        const float* a = frame.data();
-        const float* b = frame.data() + lag;
+        double d0 = 0.0, d1 = 0.0, d2 = 0.0, d3 = 0.0;
         for (int j = 0; j < window; ++j)
         {
-            const double diff = (double) a[j] - (double) b[j];
-            d += diff * diff;
+            const double x = f[j];
+            const double e0 = x - (double) f[j + lag];
+            const double e1 = x - (double) f[j + lag + 1];
+            const double e2 = x - (double) f[j + lag + 2];
+            const double e3 = x - (double) f[j + lag + 3];
+            d0 += e0 * e0;
+            d1 += e1 * e1;
+            d2 += e2 * e2;
+            d3 += e3 * e3;
+        }
+        const double d[4] = { d0, d1, d2, d3 };
+        for (int k = 0; k < 4; ++k)
+        {
+            running += d[k];
+            difference[(size_t) (lag + k)] = running > 0.0 ? (float) ((double) (lag + k) * d[k] / running) : 1.0f;
+        }
+    }
+    for (; lag <= maxLag; ++lag)
+    {
+        double d = 0.0;
+        for (int j = 0; j < window; ++j)
+        {
+            const double e = (double) f[j] - (double) f[j + lag];
+            d += e * e;
         }
         running += d;
         difference[(size_t) lag] = running > 0.0 ? (float) ((double) lag * d / running) : 1.0f;
     }
 
-    int lag = minLag;
+
+    lag = minLag;
     while (lag < maxLag && ! (difference[(size_t) lag] < yinThreshold))
         ++lag;
 
