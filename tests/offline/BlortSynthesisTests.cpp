@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -224,6 +226,59 @@ TEST (BlortSynthesisCharacter, LaserDecaysWithItsLengthAndSettlesAt200Hz)
 
     const auto s = synth (BlortKind::laser_shot, 1.0);
     EXPECT_NEAR (pk::test::measurePitchHz (s.left, sr, 24000, 43200), 200.0, 1.0);
+}
+
+} // namespace
+
+namespace
+{
+
+// Reference excerpts of every built-in sound (0.25 s at 48 kHz), so that a later optimisation
+// can show it changed no output. Run with PK_PRINT_GOLDEN=1 to print fresh rows, and paste them here only on purpose.
+struct GoldenRow
+{
+    BlortKind kind;
+    float samples[6];   // left at 100, 1000, 5000; right at 100, 1000, 5000
+    double energy;      // sum of squares over both channels
+};
+
+const GoldenRow goldenRows[] = {
+    { BlortKind::whoosh, { -6.07845359e-05f, -0.0308121741f, 0.140204042f, 0.000144823236f, 0.00589697249f, 0.235569313f }, 544.878976431 },
+    { BlortKind::reese, { -0.00214465591f, -0.0265789628f, -0.185060278f, 0.000118244025f, -0.278601229f, -0.174370706f }, 1559.66726187 },
+    { BlortKind::laser_shot, { 0.8382411f, 0.692583025f, -0.272790134f, 0.839420676f, 0.683483481f, -0.294330537f }, 2721.25116175 },
+    { BlortKind::explosion, { 0.300668925f, -0.0154987657f, 0.00428572902f, -0.0432796329f, -0.0696797147f, 0.0386418067f }, 303.530351829 },
+    { BlortKind::impact, { 0.755312264f, 0.651762903f, -0.125956506f, 0.788132966f, 0.632175446f, -0.0867355466f }, 1358.10811352 },
+    { BlortKind::riser_sweep, { 9.75345074e-07f, -0.000674156123f, -0.0466920547f, -1.13026442e-06f, 2.12896666e-05f, 0.0140857399f }, 295.142704692 },
+    { BlortKind::downlifter, { -0.000129351698f, 0.265724212f, 0.100363515f, 0.0686667114f, 0.193038553f, 0.0975889862f }, 265.370793866 },
+};
+
+TEST (BlortSynthesisGolden, MatchesTheReferenceExcerpts)
+{
+    const bool print = std::getenv ("PK_PRINT_GOLDEN") != nullptr;
+    for (auto kind : builtInKinds)
+    {
+        const auto s = synth (kind, 0.25);
+        const float samples[6] = { s.left[100], s.left[1000], s.left[5000], s.right[100], s.right[1000], s.right[5000] };
+        double energy = 0.0;
+        for (std::size_t i = 0; i < s.left.size(); ++i)
+            energy += static_cast<double> (s.left[i]) * s.left[i] + static_cast<double> (s.right[i]) * s.right[i];
+
+        if (print)
+        {
+            std::printf ("    { BlortKind::%s, { %.9gf, %.9gf, %.9gf, %.9gf, %.9gf, %.9gf }, %.12g },\n", nameOf (kind).c_str(),
+                         samples[0], samples[1], samples[2], samples[3], samples[4], samples[5], energy);
+            continue;
+        }
+
+        const GoldenRow* row = nullptr;
+        for (const auto& r : goldenRows)
+            if (r.kind == kind)
+                row = &r;
+        ASSERT_NE (row, nullptr) << nameOf (kind);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR (samples[i], row->samples[i], 2e-5f) << nameOf (kind) << " excerpt " << i;
+        EXPECT_NEAR (energy, row->energy, 1e-4 * row->energy) << nameOf (kind);
+    }
 }
 
 } // namespace
