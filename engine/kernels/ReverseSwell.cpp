@@ -14,10 +14,12 @@ namespace
 {
     constexpr float pi = 3.14159265358979f;
 
+    // Raises the peak to |x|. Non-finite samples are passed over: an infinite peak would turn
+    // the whole swell into infinities and NaNs through its normalising scale.
     void keepPeak (float& peak, float x) noexcept
     {
         const float magnitude = std::abs (x);
-        if (magnitude > peak) // a NaN never raises the peak
+        if (magnitude > peak && std::isfinite (magnitude))
             peak = magnitude;
     }
 } // namespace

@@ -134,8 +134,11 @@ void StereoReverb::tickBlock (const float* input, float* wetLeft, float* wetRigh
 
         for (int i = 0; i < n; ++i)
         {
-            preDelay.write (input[offset + i]);
-            x[(size_t) i] = preDelaySamples > 0 ? preDelay.read (preDelaySamples) : input[offset + i];
+            // The allpasses feed back without sanitising, so one non-finite input would stay in
+            // them for good and silence the reverb until a reset: such a sample enters as 0.
+            const float in = std::isfinite (input[offset + i]) ? input[offset + i] : 0.0f;
+            preDelay.write (in);
+            x[(size_t) i] = preDelaySamples > 0 ? preDelay.read (preDelaySamples) : in;
         }
 
         for (int k = 0; k < numAllpasses; ++k)

@@ -627,18 +627,24 @@ TEST_P (SpaceKernelsBadInput, OutputIsFiniteAfterwards)
         auto left = badBlock (1), right = badBlock (2);
         reverb.processGated (left.data(), right.data(), blockSize, 1.0f, 1.5f, 0.5f, 10.0f, 0.0f, true);
 
+        auto wetLevel = [&] (const std::vector<float>& processed)
+        {
+            std::vector<float> wet (processed.size());
+            for (size_t i = 0; i < processed.size(); ++i)
+                wet[i] = processed[i] - cleanLeft[i];
+            return rms (wet, int (0.1 * rate), int (0.5 * rate));
+        };
+
         auto l = cleanLeft, r = cleanRight;
         inBlocks (l, r, [&] (float* a, float* b, int n) { reverb.processGated (a, b, n, 1.0f, 1.5f, 0.5f, 10.0f, 0.0f, true); });
         EXPECT_TRUE (allFinite (l) && allFinite (r)) << "reverb without reset";
+        EXPECT_GT (wetLevel (l), 1.0e-3) << "reverb still rings without reset";
 
         reverb.reset();
         l = cleanLeft, r = cleanRight;
         inBlocks (l, r, [&] (float* a, float* b, int n) { reverb.processGated (a, b, n, 1.0f, 1.5f, 0.5f, 10.0f, 0.0f, true); });
         EXPECT_TRUE (allFinite (l) && allFinite (r)) << "reverb after reset";
-        std::vector<float> wet ((size_t) l.size());
-        for (size_t i = 0; i < l.size(); ++i)
-            wet[i] = l[i] - cleanLeft[i];
-        EXPECT_GT (rms (wet, int (0.1 * rate), int (0.5 * rate)), 1.0e-3) << "reverb still rings after reset";
+        EXPECT_GT (wetLevel (l), 1.0e-3) << "reverb still rings after reset";
     }
 
     {
@@ -658,12 +664,12 @@ TEST_P (SpaceKernelsBadInput, OutputIsFiniteAfterwards)
     }
 
     {
-        // The swell is a pure function: bad source samples stay where they are, finite ones
-        // get finite swell around them.
+        // The swell copies its source (bad samples too) but its rise ahead of it stays finite.
         auto left = badBlock (5), right = badBlock (6);
         const auto swell = renderReverseSwell (left.data(), right.data(), blockSize, rate, 0.0f, 0.5f);
         for (int k = 0; k < swell.offset; ++k)
-            ASSERT_TRUE (std::isfinite (swell.left[(size_t) k]) || ! std::isfinite (bad)) << k;
+            ASSERT_TRUE (std::isfinite (swell.left[(size_t) k]) && std::isfinite (swell.right[(size_t) k])) << k;
+        EXPECT_GT (rms (swell.left, swell.offset - 4800, swell.offset), 1.0e-3);
     }
 }
 
