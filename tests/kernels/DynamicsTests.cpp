@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -289,6 +290,44 @@ TEST (Dynamics, ProcessDoesNotAllocate)
         d.process (l.data(), r.data(), 512, 0.7f);
     }
     EXPECT_EQ (counter.counts().allocations, 0u);
+}
+
+TEST (Dynamics, OutputDoesNotDependOnTheBlockSplit)
+{
+    // Hosts split blocks unpredictably: one long block and blocks of random sizes must give
+    // the same samples.
+    struct Case
+    {
+        const char* name;
+        std::function<void (Compressor&, DeEsser&, float*, float*, int)> run;
+    };
+    const Case cases[] = {
+        { "compressor", [] (Compressor& c, DeEsser&, float* l, float* r, int n) { c.process (l, r, n, -24.0f, 5.0f, 3.0f, 70.0f, 4.0f); } },
+        { "de-esser", [] (Compressor&, DeEsser& d, float* l, float* r, int n) { d.process (l, r, n, 0.9f); } },
+    };
+    for (const auto& c : cases)
+    {
+        Compressor c1, c2;
+        DeEsser d1, d2;
+        c1.prepare (sr);
+        c2.prepare (sr);
+        d1.prepare (sr);
+        d2.prepare (sr);
+        auto l1 = noiseBlock (21, 9000), r1 = noiseBlock (22, 9000);
+        auto l2 = l1, r2 = r1;
+        c.run (c1, d1, l1.data(), r1.data(), 9000);
+
+        NoiseGenerator sizes;
+        sizes.seed (23);
+        for (int start = 0; start < 9000;)
+        {
+            const int n = std::min (9000 - start, 1 + (int) (sizes.next() % 700u));
+            c.run (c2, d2, l2.data() + start, r2.data() + start, n);
+            start += n;
+        }
+        EXPECT_EQ (l1, l2) << c.name;
+        EXPECT_EQ (r1, r2) << c.name;
+    }
 }
 
 struct StereoKernel

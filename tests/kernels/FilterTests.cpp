@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -391,6 +392,32 @@ TEST (EqChain, ChannelsKeepTheirOwnStates)
     eq.process (a.data(), b.data(), 512);
     fresh.process (c.data(), d.data(), 512);
     EXPECT_EQ (b, d);
+}
+
+TEST (EqChain, OutputDoesNotDependOnTheBlockSplit)
+{
+    const EqChain::Settings settings { 100.0f, 8000.0f, 120.0f, 4.0f, 1000.0f, 3.0f, 3000.0f, 2.0f, 3.0f };
+    EqChain whole, split;
+    whole.prepare (sr);
+    split.prepare (sr);
+    whole.set (settings);
+    split.set (settings);
+
+    auto l1 = test::makeSine (230.0, sr, 9000), r1 = test::makeSine (5100.0, sr, 9000);
+    auto l2 = l1, r2 = r1;
+    whole.process (l1.data(), r1.data(), 9000);
+
+    NoiseGenerator sizes;
+    sizes.seed (5);
+    for (int start = 0; start < 9000;)
+    {
+        const int n = std::min (9000 - start, 1 + (int) (sizes.next() % 700u));
+        split.set (settings);
+        split.process (l2.data() + start, r2.data() + start, n);
+        start += n;
+    }
+    EXPECT_EQ (l1, l2);
+    EXPECT_EQ (r1, r2);
 }
 
 TEST (EqChain, ProcessDoesNotAllocate)
