@@ -132,39 +132,44 @@ TEST (StereoReverbTick, FirstArrivalIsShortestCombPlusPreDelay)
     }
 }
 
-// The block form and the gated mix compute exactly what single ticks compute.
+// The block form and the gated mix compute exactly what single ticks compute, also at a rate
+// where the allpass lines are shorter than the block path's chunks.
 TEST (StereoReverbTick, BlockFormAndGatedMixMatchSingleTicks)
 {
-    const int length = 3000;
-    const auto input = noise (length, 40);
-    StereoReverb single, block, gated;
-    for (auto* r : { &single, &block, &gated })
-        r->prepare (rate);
-
-    std::vector<float> expectedLeft ((size_t) length), expectedRight ((size_t) length);
-    std::vector<float> wetLeft ((size_t) length), wetRight ((size_t) length);
-    for (int i = 0; i < length; ++i)
+    for (double sr : { 48000.0, 8000.0 })
     {
-        const auto out = single.tick (input[(size_t) i], i < 1700 ? 1.2f : 0.7f, 0.4f, 96);
-        expectedLeft[(size_t) i] = out.left;
-        expectedRight[(size_t) i] = out.right;
-    }
-    block.tickBlock (input.data(), wetLeft.data(), wetRight.data(), 1700, 1.2f, 0.4f, 96);
-    block.tickBlock (input.data() + 1700, wetLeft.data() + 1700, wetRight.data() + 1700, length - 1700, 0.7f, 0.4f, 96);
-    EXPECT_TRUE (bitEqual (wetLeft, expectedLeft));
-    EXPECT_TRUE (bitEqual (wetRight, expectedRight));
+        const int length = 3000, split = 1700;
+        const int preDelay = int (2.0f * 0.001f * float (sr)); // 2 ms
+        const auto input = noise (length, 40);
+        StereoReverb single, block, gated;
+        for (auto* r : { &single, &block, &gated })
+            r->prepare (sr);
 
-    // processGated: mid in, amount smoothed over 12 ms, gate open; 2 ms of pre-delay is 96 samples.
-    auto left = input, right = input;
-    for (int off = 0, n = 1; off < length; off += n, n = n * 3 % 700 + 1)
-        gated.processGated (left.data() + off, right.data() + off, std::min (n, length - off), 0.8f, 1.2f, 0.4f, 2.0f, 0.0f, true);
-    OnePoleSmoother amount;
-    amount.setTime (12.0f, rate);
-    for (int i = 0; i < 1700; ++i)
-    {
-        const float a = amount.step (0.8f);
-        ASSERT_EQ (left[(size_t) i], input[(size_t) i] + a * expectedLeft[(size_t) i]) << i;
-        ASSERT_EQ (right[(size_t) i], input[(size_t) i] + a * expectedRight[(size_t) i]) << i;
+        std::vector<float> expectedLeft ((size_t) length), expectedRight ((size_t) length);
+        std::vector<float> wetLeft ((size_t) length), wetRight ((size_t) length);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto out = single.tick (input[(size_t) i], i < split ? 1.2f : 0.7f, 0.4f, preDelay);
+            expectedLeft[(size_t) i] = out.left;
+            expectedRight[(size_t) i] = out.right;
+        }
+        block.tickBlock (input.data(), wetLeft.data(), wetRight.data(), split, 1.2f, 0.4f, preDelay);
+        block.tickBlock (input.data() + split, wetLeft.data() + split, wetRight.data() + split, length - split, 0.7f, 0.4f, preDelay);
+        EXPECT_TRUE (bitEqual (wetLeft, expectedLeft)) << sr;
+        EXPECT_TRUE (bitEqual (wetRight, expectedRight)) << sr;
+
+        // processGated: the mid goes in, the amount is smoothed over 12 ms, the gate stays open.
+        auto left = input, right = input;
+        for (int off = 0, n = 1; off < length; off += n, n = n * 3 % 700 + 1)
+            gated.processGated (left.data() + off, right.data() + off, std::min (n, length - off), 0.8f, 1.2f, 0.4f, 2.0f, 0.0f, true);
+        OnePoleSmoother amount;
+        amount.setTime (12.0f, sr);
+        for (int i = 0; i < split; ++i)
+        {
+            const float a = amount.step (0.8f);
+            ASSERT_EQ (left[(size_t) i], input[(size_t) i] + a * expectedLeft[(size_t) i]) << sr << " " << i;
+            ASSERT_EQ (right[(size_t) i], input[(size_t) i] + a * expectedRight[(size_t) i]) << sr << " " << i;
+        }
     }
 }
 
@@ -202,7 +207,7 @@ TEST_P (StereoReverbDecay, TailFallsSixtyDbPerDecayTime)
     for (auto& s : tail)
     {
         const auto out = reverb.tick (0.0f, decay, 0.0f, 0);
-        s = 0.5f * (out.left + out.right) + 0.5f * (out.left - out.right);
+        s = out.left;
     }
 
     const int window = int (0.05 * rate);
