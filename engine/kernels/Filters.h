@@ -139,11 +139,11 @@ private:
         StateVariableFilter highCut[2];
         Biquad lowShelf, mid, presence, air;
 
-        float process (float x, bool lowCutOn, bool highCutOn) noexcept
+        float process (float x, bool runLowCut, bool runHighCut) noexcept
         {
-            if (lowCutOn)
+            if (runLowCut)
                 x = lowCut[1].tickHigh (lowCut[0].tickHigh (x));
-            if (highCutOn)
+            if (runHighCut)
                 x = highCut[1].tickLow (highCut[0].tickLow (x));
             x = lowShelf.process (x);
             x = mid.process (x);
