@@ -438,8 +438,21 @@ void PlonkwerkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     const int numSamples = buffer.getNumSamples();
     const int numChannels = juce::jmin (totalOut, buffer.getNumChannels());
-    if (numSamples <= 0 || numChannels <= 0 || blockSize == 0)
+    if (numSamples <= 0 || numChannels <= 0)
         return;
+
+    if (blockSize == 0)
+    {
+        // Not prepared: the block passes through, but a host's non-finite samples never do.
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* data = buffer.getWritePointer (ch);
+            for (int i = 0; i < numSamples; ++i)
+                if (! std::isfinite (data[i]))
+                    data[i] = 0.0f;
+        }
+        return;
+    }
 
     lastAudioCallbackMs.store ((int) juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter()));
 
@@ -500,18 +513,17 @@ void PlonkwerkAudioProcessor::processSubBlock (float* left, float* right, int n,
     float peak = 0.0f;
     for (int k = 0; k < n; ++k)
     {
+        // A non-finite host sample becomes 0 here, before it reaches the dry path, the meter
+        // or the live side (0 x NaN would otherwise survive the bypass mix).
         const float g = inputGain + (float) (k + 1) * step;
-        left[k] *= g;
-        right[k] *= g;
+        left[k] = std::isfinite (left[k]) ? left[k] * g : 0.0f;
+        right[k] = std::isfinite (right[k]) ? right[k] * g : 0.0f;
         peak = juce::jmax (peak, std::abs (left[k]), std::abs (right[k]));
     }
     inputGain = target;
-    if (std::isfinite (peak))
+    float previous = inputPeak.load();
+    while (peak > previous && ! inputPeak.compare_exchange_weak (previous, peak))
     {
-        float previous = inputPeak.load();
-        while (peak > previous && ! inputPeak.compare_exchange_weak (previous, peak))
-        {
-        }
     }
 
     // Monitoring: the standalone program never sends its input through the live side, and a

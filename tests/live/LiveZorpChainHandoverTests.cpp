@@ -120,13 +120,18 @@ TEST (LiveZorpChainHandover, NullPublishFadesToThePlainPathAndRetiresTheChain)
     EXPECT_NE (h.takeRetired(), nullptr);
     EXPECT_EQ (h.takeRetired(), nullptr);
 
-    // The plain path limits and sanitises.
+    // The plain path limits and sanitises (its output is late by the limiter's lookahead).
     std::vector<float> l (4096, 3.0f), r (4096, std::numeric_limits<float>::infinity());
     h.process (l.data(), r.data(), 4096);
+    const int lookahead = 66; // 1.5 ms at 44.1 kHz
     for (int i = 0; i < 4096; ++i)
     {
         ASSERT_LE (std::abs (l[(size_t) i]), 0.9662f);
-        ASSERT_EQ (r[(size_t) i], 0.0f);
+        ASSERT_TRUE (std::isfinite (r[(size_t) i]));
+        if (i >= lookahead)
+        {
+            ASSERT_EQ (r[(size_t) i], 0.0f) << i;
+        }
     }
 }
 
