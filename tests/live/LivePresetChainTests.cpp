@@ -359,6 +359,28 @@ TEST (LivePresetChain, TheEchoTailFadesOverTailSecondsOfSilence)
     EXPECT_EQ (c.chain.getTailGain(), 1.0f);
 }
 
+TEST (LivePresetChain, EchoesRepeatAfterThePhraseAndDieOnceTheTailHasFaded)
+{
+    // Throw 1 on preset 0: a two-beat echo (1 s at 120 BPM) with feedback 0.82 and a 6 s tail.
+    constexpr double sr = 48000.0;
+    Chain c (sr, 0, { 0, 0, 0, 0, 1.0f });
+    auto l = voicedTone (sr, 0.5), r = l;
+    c.run (l, r);
+
+    const auto peakOver = [&] (double seconds) {
+        std::vector<float> a ((size_t) (seconds * sr), 0.0f), b = a;
+        c.run (a, b);
+        return std::max (peakOf (a), peakOf (b));
+    };
+    peakOver (0.05);                    // the end of the phrase leaves the limiter
+    EXPECT_LT (peakOver (0.4), 1.0e-3f);  // the gap before the first echo
+    EXPECT_GT (peakOver (0.6), 0.1f);     // the first echo, a second after the phrase began
+    EXPECT_GT (peakOver (1.0), 0.03f);    // the second
+    EXPECT_GT (peakOver (1.0), 0.01f);    // the third
+    peakOver (5.5);                       // the tail gain reaches 0 at 0.3 + 6 s of silence
+    EXPECT_LT (peakOver (1.0), 1.0e-6f);  // 9.5 s: nothing is fed back any more
+}
+
 TEST (LivePresetChain, HoursOfSilenceDoNotWrapTheSilenceCounterAndWakeTheVoice)
 {
     Chain c (48000.0, 0, { 0, 0, 0, 0, 0.5f });
