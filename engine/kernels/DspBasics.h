@@ -118,6 +118,7 @@ public:
 
     /** Sizes the ring for delays up to `maxDelay` samples: the size starts at 16 and doubles
         while it is below maxDelay + margin. Zero-fills it and puts the write index at 0.
+        A margin of 0 gives the smallest power of two (at least 16) that holds maxDelay slots.
         Allocates; never call it on the audio thread. */
     void prepare (int maxDelay, int margin = defaultMargin)
     {

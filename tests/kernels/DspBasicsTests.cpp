@@ -185,6 +185,7 @@ TEST (DelayLine, SizeIsThePowerOfTwoThatHoldsDelayAndMargin)
         { 118, 10, 128 }, { 119, 10, 256 },    // the reverb's margin
         { 116, 12, 128 }, { 117, 12, 256 },    // the limiter's margin
         { 104, 24, 128 }, { 105, 24, 256 },    // the pitch shifter's margin
+        { 128, 0, 128 }, { 129, 0, 256 }, { 3, 0, 16 },   // a ring sized to a length
         { 48000, 8, 65536 }, { 65528, 8, 65536 }, { 65529, 8, 131072 },
     };
     for (const auto& c : cases)
