@@ -53,7 +53,7 @@ inline constexpr int numZorpTargets = 3;
 inline constexpr int maxZorps = 8;
 inline constexpr int maxBlorts = 8;
 
-// Limits of a sanitised Treatment (Parts 1.101 and 1.104).
+// Limits of a sanitised Treatment.
 inline constexpr double maxTimeSeconds = 3600.0;   // every time lies within -3600..3600
 inline constexpr double minBlockSeconds = 0.01;    // every block is at least this long
 inline constexpr double minLengthSeconds = 0.01;   // range of Treatment::lengthSeconds
@@ -133,11 +133,11 @@ struct Treatment
     bool operator== (const Treatment& other) const noexcept;
     bool operator!= (const Treatment& other) const noexcept { return ! (*this == other); }
 
-    /** True while this is still exactly the recipe of its own `recipe` (Part 1.103, PresetTable.cpp).
+    /** True while this is still exactly the recipe of its own `recipe` (defined in PresetTable.cpp).
         The macros are not compared; a `recipe` outside 0..9 is never a recipe. */
     bool isUnchangedRecipe() const;
 
-    // Part 1.104, defined in TreatmentOps.cpp.
+    // Arrangement edits, defined in TreatmentOps.cpp.
     /** Drops Zorps whose Blort is gone and copies each Blort's span onto the Zorps that work on it. */
     void syncBlortZorps();
     /** Appends a copy unless 8 Zorps are already there; true when it appended. */

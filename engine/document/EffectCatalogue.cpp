@@ -3,7 +3,7 @@
 namespace pk::drop
 {
 
-// The fixed table of Part 1.102, row k describing kind k. Slots beyond a row's
+// The fixed table of Zorp kinds, row k describing kind k. Slots beyond a row's
 // parameter count hold no texts and zeros.
 const std::array<EffectKindSpec, numZorpKinds> EffectCatalogue {{
     // 0: polish

@@ -5,7 +5,7 @@
 namespace pk::drop
 {
 
-// The rows of Part 1.103. Preset 3's description keeps its two inner quotation marks.
+// The ten presets. Preset 3's description keeps its two inner quotation marks.
 const std::array<PresetRow, numPresets> PresetTable {{
     // 0
     PresetRow {

@@ -9,8 +9,8 @@ namespace pk::drop
 
 inline constexpr int numPresets = 10;
 
-/** One preset (Part 1.103): the texts of its card, its own macro values and the 32 settings
-    of the live preset voice (Part 1.114), in the order the Part gives them. */
+/** One preset: the texts of its card, its own macro values and the 32 settings
+    of the live preset voice, in the order the voice reads them. */
 struct PresetRow
 {
     const char* name = "";

@@ -1,4 +1,4 @@
-// Part 1.102: the Zorp catalogue, checked row by row against the Part's tables.
+// The Zorp catalogue, checked row by row against the published tables of kinds and parameters.
 
 #include "document/EffectCatalogue.h"
 
@@ -25,7 +25,7 @@ struct ExpectedKind
     int paramCount;
 };
 
-// The kinds table of Part 1.102.
+// The table of kinds.
 const ExpectedKind expectedKinds[] = {
     { 0, "polish", "Polish", 0, 0, 255, 11 },
     { 1, "pitch", "Pitch", 1, 0, 255, 3 },
@@ -65,7 +65,7 @@ struct ExpectedParam
     float defaultValue;
 };
 
-// The parameters table of Part 1.102, in slot order.
+// The table of parameters, in slot order.
 const ExpectedParam expectedParams[] = {
     { "polish", 0, "amount", "Amount", 0.0f, 1.0f, 1.0f },
     { "polish", 1, "hp_hz", "Low cut", 20.0f, 400.0f, 80.0f },

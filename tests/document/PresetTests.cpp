@@ -1,4 +1,4 @@
-// Part 1.103: the preset table, the recipes, treatmentFromRecipe and isUnchangedRecipe.
+// The preset table, the recipes, treatmentFromRecipe and isUnchangedRecipe.
 
 #include "document/PresetTable.h"
 
@@ -26,7 +26,7 @@ struct ExpectedTexts
     std::array<float, numMacros> macros;
 };
 
-// The texts and macro values of Part 1.103.
+// The presets' texts and macro values.
 const ExpectedTexts expectedTexts[numPresets] = {
     { "Name Drop Classic", "CLASSIC", "Light compression, plate reverb, tight EQ", { 0.0f, 0.0f, 0.0f, 0.3f, 0.08f } },
     { "Hype Booster", "HYPE", "Doubling, slapback delay, bright EQ boost", { 0.0f, 0.0f, 0.08f, 0.14f, 0.3f } },
@@ -47,7 +47,7 @@ struct ExpectedColumn
     std::array<float, numPresets> values;
 };
 
-// The live-voice settings of Part 1.103, one row of the Part's table per column (gatedReverb apart).
+// The live-voice settings, one row of the settings table per column (gatedReverb apart).
 const ExpectedColumn expectedColumns[] = {
     { "lowCutHz", &PresetRow::lowCutHz, { 100.0f, 120.0f, 60.0f, 90.0f, 70.0f, 80.0f, 90.0f, 70.0f, 300.0f, 70.0f } },
     { "highCutHz", &PresetRow::highCutHz, { 14000.0f, 20000.0f, 20000.0f, 20000.0f, 20000.0f, 20000.0f, 20000.0f, 20000.0f, 3400.0f, 20000.0f } },
@@ -121,7 +121,7 @@ struct ExpectedRecipe
     std::vector<RecipeBlock> blocks; // in the order the Part lists them
 };
 
-// The recipes of Part 1.103, each Zorp's values named by their catalogue ids.
+// The recipes, each Zorp's values named by their catalogue ids.
 const std::vector<ExpectedRecipe>& expectedRecipes()
 {
     static const std::vector<ExpectedRecipe> recipes = {
@@ -447,7 +447,7 @@ TEST (PresetRecipes, BlocksComeInTheListedOrder)
 
 TEST (PresetRecipes, RecipesAreAlreadyWithinTheSanitisedLimits)
 {
-    // Sanitising (Part 1.104) must leave a recipe unchanged, so its values lie within the limits.
+    // Sanitising must leave a recipe unchanged, so its values lie within the limits.
     for (int i = 0; i < numPresets; ++i)
     {
         SCOPED_TRACE (i);

@@ -1,4 +1,4 @@
-// Part 1.101: the drop records, their text ids, constructors, equality and value semantics.
+// The drop records, their text ids, constructors, equality and value semantics.
 
 #include "document/DropRecords.h"
 
