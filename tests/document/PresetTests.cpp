@@ -118,7 +118,7 @@ RecipeBlock B (const char* kind, double start, double end, float levelDb)
 struct ExpectedRecipe
 {
     int index;
-    std::vector<RecipeBlock> blocks; // in the order the Part lists them
+    std::vector<RecipeBlock> blocks; // in recipe order
 };
 
 // The recipes, each Zorp's values named by their catalogue ids.
