@@ -436,6 +436,56 @@ TEST (LivePresetChain, TheBoomFiresAtAnOnsetOnlyInRowsWithABoom)
     }
 }
 
+namespace
+{
+    std::vector<float> sine (double sr, double seconds, double hz, float level)
+    {
+        std::vector<float> v ((size_t) (sr * seconds));
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = level * (float) std::sin (2.0 * std::numbers::pi * hz * (double) i / sr);
+        return v;
+    }
+
+    double zeroCrossingHz (const std::vector<float>& v, size_t from, size_t to, double sr)
+    {
+        int crossings = 0;
+        for (size_t i = from + 1; i < to; ++i)
+            crossings += (v[i - 1] < 0.0f) != (v[i] < 0.0f);
+        return crossings * 0.5 * sr / (double) (to - from);
+    }
+}
+
+TEST (LivePresetChain, TheTapeStopPresetBrakesTheVoiceToSixTenthsOfItsPitch)
+{
+    constexpr double sr = 48000.0;
+    Chain c (sr, 4); // end speed 0.6 over 2 s, from the first onset
+    auto l = sine (sr, 3.0, 300.0, 0.3f), r = l;
+    c.run (l, r);
+    EXPECT_NEAR (zeroCrossingHz (l, 4800, 9600, sr), 300.0 * (1.0 - 0.4 * 0.15 / 2.0), 3.0);
+    EXPECT_NEAR (zeroCrossingHz (l, (size_t) (2.2 * sr), (size_t) (2.9 * sr), sr), 180.0, 3.0);
+}
+
+TEST (LivePresetChain, TheStutterPresetMutesWholeSlices)
+{
+    constexpr double sr = 48000.0;
+    Chain c (sr, 6); // amount 1, half-beat slices: 0.25 s at 120 BPM; macros 0: no reverb or echo
+    auto l = sine (sr, 4.0, 300.0, 0.3f), r = l;
+    c.run (l, r);
+
+    const size_t slice = 12000;
+    int silent = 0, sounding = 0;
+    for (size_t start = slice; start + slice <= l.size(); start += slice)
+    {
+        // The middle of each slice, past the fades and the limiter's delay.
+        const float p = peakOf (std::vector<float> (l.begin() + (long) (start + 1000), l.begin() + (long) (start + 10000)));
+        silent += p < 1.0e-3f;
+        sounding += p > 0.1f;
+    }
+    EXPECT_GT (silent, 0);
+    EXPECT_GT (sounding, 0);
+    EXPECT_EQ (silent + sounding, 15);
+}
+
 //==============================================================================
 TEST (LivePresetChain, ProcessAllocatesNothing)
 {
