@@ -1,0 +1,73 @@
+#include "BenchSupport.h"
+
+#include "live/LiveZorpChain.h"
+#include "live/LiveZorpChainHandover.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+    /** One second of a voiced, pitched signal: a 140 Hz pulse-rich tone with vibrato and breath. */
+    std::vector<float> voicedInput (double sr)
+    {
+        const auto breath = pk::bench::makeNoise ((size_t) sr, 0xc0ffeeu);
+        std::vector<float> out ((size_t) sr);
+        double phase = 0.0;
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            const double t = (double) i / sr;
+            phase += 2.0 * std::numbers::pi * 140.0 * (1.0 + 0.015 * std::sin (2.0 * std::numbers::pi * 5.0 * t)) / sr;
+            double s = 0.0;
+            for (int k = 1; k <= 10; ++k)
+                s += std::sin (k * phase) / k;
+            out[i] = (float) (0.2 * s) + 0.01f * breath[i];
+        }
+        return out;
+    }
+
+    /** Eight Zorps that all qualify for the live chain, across every stage. */
+    pk::drop::Treatment eightLiveZorps()
+    {
+        using pk::drop::ZorpKind;
+        pk::drop::Treatment t;
+        t.recipe = -1;
+        for (auto kind : { ZorpKind::polish, ZorpKind::hard_tune, ZorpKind::radio, ZorpKind::vocoder,
+                           ZorpKind::doubler, ZorpKind::filter_sweep, ZorpKind::echo_throw, ZorpKind::reverb })
+            t.effects.push_back (pk::drop::makeEffectBlock (kind));
+        return t;
+    }
+
+    void liveZorpChainOfEight (benchmark::State& state)
+    {
+        constexpr double sr = 48000.0;
+        constexpr int block = 128;
+        const auto input = voicedInput (sr);
+        const std::array<float, pk::drop::numMacros> macros { 0.0f, 0.0f, 0.0f, 0.3f, 0.08f };
+
+        pk::drop::LiveZorpChainHandover handover;
+        handover.prepare (sr, block);
+        handover.installNow (pk::drop::buildLiveZorpChain (eightLiveZorps(), macros, 3.0, sr, 120.0f));
+        if (handover.getCurrent() == nullptr || handover.getCurrent()->getNumEntries() != 8)
+        {
+            state.SkipWithError ("the chain does not hold eight Zorps");
+            return;
+        }
+
+        std::vector<float> left ((size_t) block), right ((size_t) block);
+        for (auto _ : state)
+        {
+            for (size_t start = 0; start + block <= input.size(); start += block)
+            {
+                std::copy_n (input.begin() + (long) start, block, left.begin());
+                std::copy_n (input.begin() + (long) start, block, right.begin());
+                handover.process (left.data(), right.data(), block);
+            }
+            benchmark::DoNotOptimize (left.data());
+        }
+        pk::bench::reportRealtime (state, (double) (input.size() / block * block) / sr);
+    }
+}
+
+BENCHMARK (liveZorpChainOfEight)->Unit (benchmark::kMillisecond);
