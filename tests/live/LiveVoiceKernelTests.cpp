@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -166,6 +167,37 @@ TEST (TapeStopKernel, AfterTheInputEndsItCatchesUpWithTheSilenceAndSnapsBack)
     EXPECT_NEAR (s.left[0], 0.0f, 1.0e-6f);
     for (size_t i = 1; i < in.size(); ++i)
         ASSERT_NEAR (s.left[i], in[i - 1], 1.0e-6f) << i;
+}
+
+TEST (TapeStopKernel, ARestartWhileLaggingCrossfadesBackToTheLiveVoice)
+{
+    constexpr double sr = 48000.0;
+    TapeStopKernel k;
+    k.prepare (sr);
+    k.restart();
+
+    // A slow sine moves by at most 2*pi*50/48000*0.5 (0.0033) per sample.
+    const size_t total = (size_t) (3.0 * sr);
+    std::vector<float> l (total), r (total);
+    for (size_t i = 0; i < total; ++i)
+        l[i] = r[i] = 0.5f * (float) std::sin (2.0 * std::numbers::pi * 50.0 * (double) i / sr);
+
+    const size_t restartAt = (size_t) (1.5 * sr) + 123;
+    float largestStep = 0.0f;
+    for (size_t i = 0; i < total; ++i)
+    {
+        if (i == restartAt)
+        {
+            ASSERT_GT (k.getLag(), 1000.0);
+            k.restart();
+            EXPECT_EQ (k.getLag(), 0.0);
+        }
+        k.process (&l[i], &r[i], 1, 0.3f, 1.0f, false);
+        if (i > restartAt - 100 && i < restartAt + 2000)
+            largestStep = std::max (largestStep, std::abs (l[i] - l[i - 1]));
+    }
+    // A hard switch between the two read points would jump by up to a whole amplitude.
+    EXPECT_LT (largestStep, 0.01f);
 }
 
 //==============================================================================
