@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -269,6 +270,52 @@ TEST (BlockEffectFactory, ProcessingNoSamplesChangesNothing)
         EXPECT_TRUE (a == b) << kindName (row.kind);
         EXPECT_EQ (sentinelLeft, std::vector<float> (4, 0.25f)) << kindName (row.kind);
         EXPECT_EQ (sentinelRight, std::vector<float> (4, -0.25f)) << kindName (row.kind);
+    }
+}
+
+TEST (BlockEffectFactory, InPlaceEffectsDoNotHearHowTheHostCutsItsBlocks)
+{
+    // Hosts split their blocks unpredictably. Effects that recompute settings every 32
+    // samples count those from the start of each call, so sizes that are multiples of 32
+    // must give the same output as 512-sample blocks. The jet and the spin work out their
+    // phase in single precision from each call's start, which moves it by a rounding step.
+    std::vector<int> sizes;
+    std::uint32_t x = 99u;
+    for (int total = 0; total < 48000;)
+    {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        const int size = 32 * (int) (1 + (x >> 8) % 16);
+        sizes.push_back (size);
+        total += size;
+    }
+
+    for (const auto& row : kindsWithClasses())
+    {
+        if (catalogueEntry (row.kind).editClass != (std::uint8_t) EditClass::inPlace)
+            continue;
+
+        const EffectBlock block = defaultBlock (row.kind);
+        auto even = makeBlockEffect (block, 1.0f, 3000, 40000, rate, 120.0f);
+        auto uneven = makeBlockEffect (block, 1.0f, 3000, 40000, rate, 120.0f);
+        Stereo a = fxtest::noise (48000, 0.4f);
+        Stereo b = a;
+        fxtest::runBlocks (*even, a, 3000, 512);
+
+        int done = 0;
+        for (const int size : sizes)
+        {
+            const int count = std::min (size, 48000 - done);
+            if (count <= 0)
+                break;
+            uneven->process (b.left.data() + done, b.right.data() + done, count, 3000 + done);
+            done += count;
+        }
+        float largest = 0.0f;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            largest = std::max ({ largest, std::abs (a.left[i] - b.left[i]), std::abs (a.right[i] - b.right[i]) });
+        EXPECT_LT (largest, 1e-4f) << kindName (row.kind);
     }
 }
 
