@@ -33,7 +33,7 @@ public:
         feedback = fxrules::bounded (p[3], 0.0f, 0.9f);
         outputGain = (1.0f - 0.35f * feedback) * 0.85f;
 
-        const int length = (int) (depth + minimum) + 16;
+        const int length = fxrules::truncSamples (depth + minimum, 1.0, 1 << 28) + 16;
         leftLine.prepare (length);
         rightLine.prepare (length);
     }

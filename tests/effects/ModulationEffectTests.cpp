@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace pk::drop::fxtest
 {
@@ -270,6 +272,65 @@ INSTANTIATE_TEST_SUITE_P (Pump, PumpShape, ::testing::Values (
     // Beats and release bounded to 0.25..4 and 0.1..1.
     PumpCase { 120.0f, 10.0f, 5.0f, 96000, 144, 95856 },
     PumpCase { 120.0f, 0.0f, 0.0f, 6000, 144, 456 }));
+
+// The phase comes from the full 64-bit distance to the block's first sample: a block that
+// starts at the bottom of the int range and is processed at the top of it pumps in step
+// with one processed the same distance (modulo the period) from its start.
+TEST (Pump, PhaseHoldsAcrossTheWholeIntRange)
+{
+    constexpr int period = 24000;
+    FxSetup far;
+    far.kind = ZorpKind::pump;
+    far.firstSample = -2147483647 - 1;
+    const int start = 2147483647 - 30000;
+
+    FxSetup near = far;
+    near.firstSample = 0;
+    const auto distance = (std::int64_t) start - (std::int64_t) far.firstSample;
+    const int nearStart = (int) (distance % period);
+
+    auto a = makeFx (detail::makePumpFx, far);
+    auto b = makeFx (detail::makePumpFx, near);
+    Stereo audioA (29999);
+    std::fill (audioA.left.begin(), audioA.left.end(), 1.0f);
+    std::fill (audioA.right.begin(), audioA.right.end(), 1.0f);
+    Stereo audioB = audioA;
+    runBlocks (*a, audioA, start);
+    runBlocks (*b, audioB, nearStart);
+    EXPECT_TRUE (audioA == audioB);
+}
+
+// The factory's effect tempo: NaN and infinities act as 120 BPM, 20 as 40 and 999 as 300.
+struct TempoCase
+{
+    float given, actsAs;
+};
+
+class EffectTempoRule : public ::testing::TestWithParam<TempoCase> {};
+
+TEST_P (EffectTempoRule, PumpAndEchoThrowUseTheEffectTempo)
+{
+    auto render = [] (ZorpKind kind, float tempo, std::initializer_list<float> values) {
+        const EffectBlock block = makeEffectBlock (kind, values);
+        auto fx = makeBlockEffect (block, 1.0f, 0, 2147483647, sr, tempo);
+        Stereo audio = noise (60000, 0.5f);
+        runBlocks (*fx, audio);
+        return audio;
+    };
+    const auto& c = GetParam();
+    EXPECT_TRUE (render (ZorpKind::pump, c.given, {}) == render (ZorpKind::pump, c.actsAs, {}));
+    // 0.5 beats of sync, no slap.
+    const std::initializer_list<float> sync { 1.0f, 0.25f, 0.0f, 0.3f, 0.6f, 0.5f };
+    EXPECT_TRUE (render (ZorpKind::echo_throw, c.given, sync) == render (ZorpKind::echo_throw, c.actsAs, sync));
+}
+
+INSTANTIATE_TEST_SUITE_P (Factory, EffectTempoRule, ::testing::Values (
+    TempoCase { std::numeric_limits<float>::quiet_NaN(), 120.0f },
+    TempoCase { std::numeric_limits<float>::infinity(), 120.0f },
+    TempoCase { -std::numeric_limits<float>::infinity(), 120.0f },
+    TempoCase { 20.0f, 40.0f },
+    TempoCase { 40.0f, 40.0f },
+    TempoCase { 999.0f, 300.0f }));
 
 } // namespace
 } // namespace pk::drop::fxtest

@@ -3,6 +3,7 @@
 // does not matter, the hold of the tail effects, and bad input never leaves output that is
 // not finite.
 
+#include "AllocationCounter.h"
 #include "EffectBlockHarness.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,26 @@ TEST_P (EffectKindSweep, OutputDoesNotDependOnBlockSizes)
         ASSERT_NEAR (inA.left[i], inB.left[i], 1e-4f) << "sample " << i;
         ASSERT_NEAR (inA.right[i], inB.right[i], 1e-4f) << "sample " << i;
     }
+}
+
+// Every buffer is sized in the constructor: processing, also after the warm-up and with odd
+// block sizes, never touches the heap.
+TEST_P (EffectKindSweep, ProcessDoesNotAllocate)
+{
+    auto fx = makeFx (GetParam().maker, setupFor());
+    Stereo audio = noise (20000, 0.4f);
+    warmUp (*fx, 0);
+
+    pk::test::ScopedAllocationCounter counter;
+    int position = 8192;
+    for (int count : { 512, 1, 333, 512, 0, 17, 512 })
+    {
+        fx->process (audio.left.data(), audio.right.data(), count, position);
+        position += count;
+    }
+    runBlocks (*fx, audio, position);
+    EXPECT_EQ (counter.counts().allocations, 0u);
+    EXPECT_EQ (counter.counts().frees, 0u);
 }
 
 TEST_P (EffectKindSweep, SilenceHoldAt44k)
