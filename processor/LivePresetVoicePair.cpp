@@ -97,13 +97,13 @@ void LivePresetVoicePair::process (float* left, float* right, int numSamples) no
     if (switchPending && crossfadeRemaining == 0)
         switchNow();
 
-    // A block longer than the scratch copies runs in pieces that fit them.
-    const int piece = std::max (1, (int) scratchLeft.size());
-    for (int start = 0; start < numSamples; start += piece)
-        processPiece (left + start, right + start, std::min (piece, numSamples - start));
+    // A block longer than the scratch copies runs in segments that fit them.
+    const int segment = std::max (1, (int) scratchLeft.size());
+    for (int start = 0; start < numSamples; start += segment)
+        processSegment (left + start, right + start, std::min (segment, numSamples - start));
 }
 
-void LivePresetVoicePair::processPiece (float* left, float* right, int n) noexcept
+void LivePresetVoicePair::processSegment (float* left, float* right, int n) noexcept
 {
     auto& incoming = *voices[(size_t) activeIndex];
 

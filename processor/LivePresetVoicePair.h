@@ -60,7 +60,7 @@ private:
         bool retrigger = false;
     };
 
-    void processPiece (float* left, float* right, int n) noexcept;
+    void processSegment (float* left, float* right, int n) noexcept;
 
     std::array<std::unique_ptr<pk::drop::LivePresetChain>, 2> voices;
     std::vector<float> scratchLeft, scratchRight;
