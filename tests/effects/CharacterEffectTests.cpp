@@ -330,6 +330,9 @@ TEST (Roaring20s, EveryTurnHasItsPopAtTheSamePlace)
     }
 }
 
+// The record noise is seeded from the block's first sample and the fixed pop sits at a place
+// within each turn: processing a whole turn later gives the same output, another block's
+// first sample other noise.
 TEST (Roaring20s, NoiseFollowsTheBlocksFirstSample)
 {
     auto run = [] (int first, int position) {
@@ -338,10 +341,25 @@ TEST (Roaring20s, NoiseFollowsTheBlocksFirstSample)
         runBlocks (*fx, audio, position);
         return audio;
     };
-    // The same block placed elsewhere on the timeline gives the same record noise only when
-    // it is the same block.
-    EXPECT_TRUE (run (1000, 1000) == run (1000, 1000));
+    EXPECT_TRUE (run (1000, 1000) == run (1000, 1000 + 36923));
     EXPECT_FALSE (run (1000, 1000) == run (2000, 2000));
+}
+
+// A first sample equal to the seed constant would give a xorshift state of 0, which never
+// changes: every draw would be 0 and a crackle would fire on every sample.
+TEST (Roaring20s, ASeedOfZeroIsReplaced)
+{
+    auto crackleLevel = [] (int first) {
+        auto fx = makeFx (detail::makeRoaring20sFx, roaring (1.0f, 0.0f, 0.0f, 0.0f, 0.0f, first));
+        Stereo audio (48000);
+        runBlocks (*fx, audio, first);
+        return rms (audio.left, 0, audio.size());
+    };
+    const double usual = crackleLevel (1000);
+    const double zeroSeed = crackleLevel (0x1920F00D);
+    EXPECT_GT (usual, 1e-4);
+    EXPECT_LT (zeroSeed, 3.0 * usual);
+    EXPECT_GT (zeroSeed, usual / 3.0);
 }
 
 } // namespace
