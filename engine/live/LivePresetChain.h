@@ -103,6 +103,8 @@ public:
     // Read-outs of the listening state, for the processor's displays and for tests.
     const PresetRow& getPresetRow() const noexcept { return *row; }
     const std::array<float, numMacros>& getSmoothedMacros() const noexcept { return smoothedMacros; }
+    const std::array<float, numMacros>& getMacroTargets() const noexcept { return macroTargets; }
+    float getTempo() const noexcept { return tempoBpm; }
     double getSampleRate() const noexcept { return sampleRate; }
     bool isArmed() const noexcept { return armed; }
     bool isRiserRunning() const noexcept { return riserRunning; }

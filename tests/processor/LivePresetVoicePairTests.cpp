@@ -117,6 +117,35 @@ TEST (LivePresetVoicePair, ASwitchToTheActivePresetStillResetsTheOtherVoiceAndCr
     EXPECT_EQ (pair.getCrossfadeRemaining(), 384 - 100);
 }
 
+TEST (LivePresetVoicePair, DuringACrossfadeTheOutgoingVoiceFollowsTheTempoButKeepsItsMacros)
+{
+    LivePresetVoicePair pair;
+    pair.prepare (48000.0, 128);
+    const Macros oldMacros { 0.1f, 0.1f, 0.1f, 0.1f, 0.1f };
+    pair.setLiveInputs (oldMacros, 120.0f, 0.0f, false);
+    auto* outgoing = pair.getActiveVoice();
+
+    pair.queueSwitch (2, {}, 120.0f, 0.0f, false);
+    runBlock (pair, 64);
+    ASSERT_TRUE (pair.isCrossfading());
+    auto* incoming = pair.getActiveVoice();
+    ASSERT_NE (incoming, outgoing);
+
+    const Macros newMacros { 0.7f, 0.6f, 0.5f, 0.4f, 0.3f };
+    pair.setLiveInputs (newMacros, 93.0f, 0.0f, false);
+    EXPECT_EQ (incoming->getMacroTargets(), newMacros);
+    EXPECT_EQ (incoming->getTempo(), 93.0f);
+    EXPECT_EQ (outgoing->getMacroTargets(), oldMacros);
+    EXPECT_EQ (outgoing->getTempo(), 93.0f);
+
+    // Once the fade is over only the heard voice is fed.
+    runBlock (pair, 384);
+    ASSERT_FALSE (pair.isCrossfading());
+    pair.setLiveInputs (newMacros, 140.0f, 0.0f, false);
+    EXPECT_EQ (incoming->getTempo(), 140.0f);
+    EXPECT_EQ (outgoing->getTempo(), 93.0f);
+}
+
 TEST (LivePresetVoicePair, PresetIndicesOutsideTheTableClamp)
 {
     struct Row { int asked; int row; };
