@@ -1,6 +1,7 @@
 // The block-effect factory: which kinds get a class, and the rules it applies to the tempo,
 // the amount, the block range and the sample rate before a class sees them.
 
+#include "AllocationCounter.h"
 #include "EffectBlockHarness.h"
 
 #include "document/DropRecords.h"
@@ -316,6 +317,29 @@ TEST (BlockEffectFactory, InPlaceEffectsDoNotHearHowTheHostCutsItsBlocks)
         for (std::size_t i = 0; i < a.size(); ++i)
             largest = std::max ({ largest, std::abs (a.left[i] - b.left[i]), std::abs (a.right[i] - b.right[i]) });
         EXPECT_LT (largest, 1e-4f) << kindName (row.kind);
+    }
+}
+
+TEST (BlockEffectFactory, ProcessingNeverTouchesTheHeap)
+{
+    // Every ring and scratch array is sized by the constructor; calls of any size up to 512,
+    // at any place on the timeline, allocate and free nothing.
+    for (const auto& row : kindsWithClasses())
+    {
+        auto fx = makeBlockEffect (defaultBlock (row.kind), 1.0f, 1000, 30000, rate, 120.0f);
+        ASSERT_NE (fx, nullptr);
+        Stereo audio = fxtest::noise (48000, 0.4f);
+
+        pk::test::ScopedAllocationCounter counter;
+        int position = 0;
+        for (const int count : { 512, 1, 333, 0, 17, 512, 511, 32 })
+        {
+            fx->process (audio.left.data(), audio.right.data(), count, position);
+            position += count;
+        }
+        fxtest::runBlocks (*fx, audio, position);
+        EXPECT_EQ (counter.counts().allocations, 0u) << kindName (row.kind);
+        EXPECT_EQ (counter.counts().frees, 0u) << kindName (row.kind);
     }
 }
 
