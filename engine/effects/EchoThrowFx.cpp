@@ -43,7 +43,7 @@ public:
 
     void process (float* left, float* right, int numSamples, int position) noexcept override
     {
-        // Calls longer than the scratch arrays run as several; the fade follows each part.
+        // Calls longer than the scratch arrays run as several; each takes the fade at its own start.
         for (int done = 0; done < numSamples; done += scratchSize)
             processPart (left + done, right + done, std::min (scratchSize, numSamples - done),
                          (std::int64_t) position + done);

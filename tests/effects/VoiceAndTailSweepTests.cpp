@@ -153,7 +153,7 @@ TEST_P (EffectKindSweep, SilenceHoldAt44k)
 // the edge sample rates: the output stays finite, and the effect keeps working afterwards.
 TEST_P (EffectKindSweep, BadInputSamplesNeverLeaveOutputThatIsNotFinite)
 {
-    const auto& spec = catalogueEntry (GetParam().kind);
+    const auto& row = catalogueEntry (GetParam().kind);
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
 
@@ -163,9 +163,9 @@ TEST_P (EffectKindSweep, BadInputSamplesNeverLeaveOutputThatIsNotFinite)
         {
             FxSetup setup = setupFor (sampleRate);
             setup.params.clear();
-            for (int p = 1; p < spec.paramCount; ++p)
+            for (int p = 1; p < row.paramCount; ++p)
             {
-                const auto& ps = spec.params[(std::size_t) p];
+                const auto& ps = row.params[(std::size_t) p];
                 setup.params.push_back ({ p, corner == 0 ? ps.minValue : (corner == 1 ? ps.maxValue : ps.defaultValue) });
             }
             SCOPED_TRACE (std::to_string (sampleRate) + " Hz, corner " + std::to_string (corner));
@@ -193,7 +193,7 @@ TEST_P (EffectKindSweep, BadInputSamplesNeverLeaveOutputThatIsNotFinite)
 // the effect; what it outputs is sanitised by its caller.
 TEST_P (EffectKindSweep, ParametersBeyondTheCatalogueDoNotBreakTheEffect)
 {
-    const auto& spec = catalogueEntry (GetParam().kind);
+    const auto& row = catalogueEntry (GetParam().kind);
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
 
@@ -201,9 +201,9 @@ TEST_P (EffectKindSweep, ParametersBeyondTheCatalogueDoNotBreakTheEffect)
     {
         FxSetup setup = setupFor();
         setup.params.clear();
-        for (int p = 1; p < spec.paramCount; ++p)
+        for (int p = 1; p < row.paramCount; ++p)
         {
-            const auto& ps = spec.params[(std::size_t) p];
+            const auto& ps = row.params[(std::size_t) p];
             // -1 and 2 step just outside each end of the range.
             const float value = wild == -1.0f ? ps.minValue - 1.0f : (wild == 2.0f ? ps.maxValue + 1.0f : wild);
             setup.params.push_back ({ p, value });
