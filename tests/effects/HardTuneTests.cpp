@@ -190,6 +190,34 @@ TEST (HardTuneFx, SlowSpeedGlidesWhereFullSpeedSnaps)
     EXPECT_LT (fxtest::semitonesBetween (220.0, slowHz), 0.35);
 }
 
+TEST (HardTuneFx, CorrectionGlidesBackWhenThePitchIsLost)
+{
+    // 0.4 semitones sharp of A in C major, corrected to A at full speed; after 0.5 s the voice
+    // drops below the tracker's level floor. Once the quiet part fills the ring (about 40 ms)
+    // there is no pitch, and the correction returns to 0 with an 80 ms time constant.
+    const double inHz = 220.0 * std::pow (2.0, 0.4 / 12.0);
+    FxSetup setup;
+    setup.kind = ZorpKind::hard_tune;
+    setup.params = { { 1, 0.0f }, { 2, 1.0f }, { 3, 1.0f } };
+    auto fx = fxtest::makeFx (detail::makeHardTuneFx, setup);
+
+    Stereo audio = fxtest::sine (inHz, 48000.0, 48000);
+    for (std::size_t i = 24000; i < audio.size(); ++i)
+    {
+        audio.left[i] *= 0.001f;
+        audio.right[i] *= 0.001f;
+    }
+    fxtest::runBlocks (*fx, audio);
+
+    const double corrected = fxtest::semitonesBetween (220.0, fxtest::zeroCrossingFrequency (audio.left, 48000.0, 14400, 24000));
+    const double gliding = fxtest::semitonesBetween (220.0, fxtest::zeroCrossingFrequency (audio.left, 48000.0, 26400, 28800));
+    const double released = fxtest::semitonesBetween (220.0, fxtest::zeroCrossingFrequency (audio.left, 48000.0, 45600, 48000));
+    EXPECT_NEAR (corrected, 0.0, 0.03);
+    EXPECT_GT (gliding, 0.03);
+    EXPECT_LT (gliding, 0.3);
+    EXPECT_NEAR (released, 0.4, 0.03);
+}
+
 TEST (HardTuneFx, SilenceStaysSilent)
 {
     FxSetup setup;
