@@ -45,14 +45,14 @@ public:
     {
         // Calls longer than the scratch arrays run as several; each takes the fade at its own start.
         for (int done = 0; done < numSamples; done += scratchSize)
-            processPart (left + done, right + done, std::min (scratchSize, numSamples - done),
+            processChunk (left + done, right + done, std::min (scratchSize, numSamples - done),
                          (std::int64_t) position + done);
     }
 
     int silenceHoldSamples() const noexcept override { return holdSamples; }
 
 private:
-    void processPart (float* left, float* right, int n, std::int64_t position) noexcept
+    void processChunk (float* left, float* right, int n, std::int64_t position) noexcept
     {
         const std::int64_t past = position - (std::int64_t) end;
         const double fade = past <= 0 ? 1.0 : fxrules::lowerBound (1.0 - (double) past / fadeLength, 0.0);

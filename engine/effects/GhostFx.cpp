@@ -54,13 +54,13 @@ public:
     void process (float* left, float* right, int numSamples, int) noexcept override
     {
         for (int done = 0; done < numSamples; done += scratchSize)
-            processPart (left + done, right + done, std::min (scratchSize, numSamples - done));
+            processChunk (left + done, right + done, std::min (scratchSize, numSamples - done));
     }
 
     int silenceHoldSamples() const noexcept override { return holdSamples; }
 
 private:
-    void processPart (float* left, float* right, int n) noexcept
+    void processChunk (float* left, float* right, int n) noexcept
     {
         fxrules::sanitiseBlock (left, right, n);
         std::copy (left, left + n, ghostLeft.begin());

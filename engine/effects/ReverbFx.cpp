@@ -35,14 +35,14 @@ public:
     void process (float* left, float* right, int numSamples, int position) noexcept override
     {
         for (int done = 0; done < numSamples; done += scratchSize)
-            processPart (left + done, right + done, std::min (scratchSize, numSamples - done),
+            processChunk (left + done, right + done, std::min (scratchSize, numSamples - done),
                          (std::int64_t) position + done);
     }
 
     int silenceHoldSamples() const noexcept override { return holdSamples; }
 
 private:
-    void processPart (float* left, float* right, int n, std::int64_t position) noexcept
+    void processChunk (float* left, float* right, int n, std::int64_t position) noexcept
     {
         fxrules::sanitiseBlock (left, right, n);
         std::copy (left, left + n, dryLeft.begin());
