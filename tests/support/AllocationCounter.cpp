@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-// ThreadSanitizer intercepts the allocator itself; under it nothing is counted.
-#if ! defined(__SANITIZE_THREAD__)
 extern "C"
 {
     void* __libc_malloc (std::size_t);
@@ -17,7 +15,7 @@ extern "C"
 
 namespace
 {
-    thread_local int activeCounters = 0;
+    [[maybe_unused]] thread_local int activeCounters = 0;
     thread_local pk::test::AllocationCounts totals;
 
     inline void countAllocation() noexcept
@@ -33,6 +31,8 @@ namespace
     }
 }
 
+// ThreadSanitizer intercepts the allocator itself; under it nothing is counted.
+#if ! defined(__SANITIZE_THREAD__)
 extern "C"
 {
     void* malloc (std::size_t size)
