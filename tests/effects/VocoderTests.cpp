@@ -103,6 +103,23 @@ TEST (VocoderFx, SpeaksAtTheCarrierNote)
     }
 }
 
+TEST (VocoderFx, ToneOpensTheTopAndClarityAddsTheSibilants)
+{
+    // Summed single-bin levels across a band of the output for a noise voice.
+    auto bandLevel = [] (float tone, float clarity, double lowHz, double highHz) {
+        const Stereo out = runVocoder (45.0f, tone, clarity, 48000.0, fxtest::noise (24000, 0.5f));
+        double sum = 0.0;
+        for (double f = lowHz; f <= highHz; f += 97.0)
+            sum += fxtest::levelAt (out.left, f, 48000.0, 4800, 24000);
+        return sum;
+    };
+
+    // The tone low-pass: 1500 Hz at tone 0, 12 kHz at tone 1 (no sibilance path in either).
+    EXPECT_GT (bandLevel (1.0f, 0.0f, 5000.0, 7000.0), 8.0 * bandLevel (0.0f, 0.0f, 5000.0, 7000.0));
+    // Above the top band only the high-passed voice is left: 0.35 of it at clarity 1, none at 0.
+    EXPECT_GT (bandLevel (0.0f, 1.0f, 10000.0, 14000.0), 10.0 * bandLevel (0.0f, 0.0f, 10000.0, 14000.0));
+}
+
 TEST (VocoderFx, ANonFiniteVoiceSampleDoesNotSilenceTheRest)
 {
     Stereo in = fxtest::noise (48000, 0.5f);
