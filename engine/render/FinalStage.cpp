@@ -1,0 +1,226 @@
+#include "render/FinalStage.h"
+
+#include "kernels/DspBasics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pk::drop
+{
+namespace
+{
+
+// The fixed settings of the shared sends.
+constexpr float sendReverbDecaySeconds = 1.8f;
+constexpr float sendReverbDamping = 0.45f;
+constexpr float sendReverbPreDelayMs = 15.0f;
+constexpr float sendEchoSeconds = 0.375f;
+constexpr float sendEchoFeedback = 0.4f;
+
+/** Copies 512 samples of a channel from `position` on, zeros past its end. */
+void readBlock (const std::vector<float>& channel, int position, float* out) noexcept
+{
+    const auto size = static_cast<std::int64_t> (channel.size());
+    for (int k = 0; k < renderBlockSize; ++k)
+    {
+        const std::int64_t x = static_cast<std::int64_t> (position) + k;
+        out[k] = x < size ? channel[static_cast<std::size_t> (x)] : 0.0f;
+    }
+}
+
+/** The master clamp; a NaN, which no comparison passes, becomes 0. */
+float clampToCeiling (float x) noexcept
+{
+    if (x > masterCeiling)
+        return masterCeiling;
+    if (x < -masterCeiling)
+        return -masterCeiling;
+    return std::isnan (x) ? 0.0f : x;
+}
+
+float blockPeak (const float* left, const float* right) noexcept
+{
+    float peak = 0.0f;
+    for (int k = 0; k < renderBlockSize; ++k)
+        peak = std::max (peak, std::max (std::abs (left[k]), std::abs (right[k])));
+    return peak;
+}
+
+} // namespace
+
+void processSendReturn (int position,
+                        const std::vector<float>& sendLeft,
+                        const std::vector<float>& sendRight,
+                        bool isReverb,
+                        SendReturns& returns,
+                        float* outLeft,
+                        float* outRight,
+                        float& sendPeak) noexcept
+{
+    readBlock (sendLeft, position, returns.work.left.data());
+    readBlock (sendRight, position, returns.work.right.data());
+    returns.dry = returns.work;
+
+    if (isReverb)
+        returns.reverb.processGated (returns.work.left.data(), returns.work.right.data(), renderBlockSize,
+                                     1.0f, sendReverbDecaySeconds, sendReverbDamping, sendReverbPreDelayMs, 0.0f, true);
+    else
+        returns.echo.process (returns.work.left.data(), returns.work.right.data(), renderBlockSize,
+                              sendEchoSeconds, sendEchoFeedback, 1.0f);
+
+    // Only the wet signal returns: the Blorts themselves reach the mix through the bus.
+    for (int k = 0; k < renderBlockSize; ++k)
+    {
+        const auto i = static_cast<std::size_t> (k);
+        const float l = sanitiseSample (returns.work.left[i] - returns.dry.left[i]);
+        const float r = sanitiseSample (returns.work.right[i] - returns.dry.right[i]);
+        outLeft[k] += l;
+        outRight[k] += r;
+        sendPeak = std::max (sendPeak, std::max (std::abs (l), std::abs (r)));
+    }
+}
+
+bool runBlortTailLoop (StageList& list,
+                       const BlortTrack& track,
+                       BlortBus& bus,
+                       int tailCap,
+                       const RenderControl& control,
+                       WorkBlock& work)
+{
+    const int trackLength = static_cast<int> (std::min (track.left.size(), track.right.size()));
+    const std::int64_t limit = static_cast<std::int64_t> (tailCap) + trackLength;
+    WorkBlock block;
+
+    // The finished track is added into the bus block by block; the bus grows with the tail.
+    for (int pos = 0;;)
+    {
+        if (control.cancelRequested())
+            return false;
+
+        readBlock (track.left, pos, block.left.data());
+        readBlock (track.right, pos, block.right.data());
+        const bool done = runFinalStageBlock (list, block.left.data(), block.right.data(), pos, trackLength, work);
+
+        for (int k = 0; k < renderBlockSize; ++k)
+        {
+            const auto i = static_cast<std::size_t> (k);
+            block.left[i] = sanitiseSample (block.left[i]);
+            block.right[i] = sanitiseSample (block.right[i]);
+        }
+        const float peak = blockPeak (block.left.data(), block.right.data());
+
+        const auto needed = static_cast<std::size_t> (pos) + renderBlockSize;
+        if (bus.left.size() < needed)
+        {
+            bus.left.resize (needed, 0.0f);
+            bus.right.resize (needed, 0.0f);
+        }
+        for (int k = 0; k < renderBlockSize; ++k)
+        {
+            const auto t = static_cast<std::size_t> (pos + k);
+            bus.left[t] += block.left[static_cast<std::size_t> (k)];
+            bus.right[t] += block.right[static_cast<std::size_t> (k)];
+        }
+
+        if (pos >= trackLength && done && peak < quietLevel)
+            break;
+        pos += renderBlockSize;
+        if (pos >= limit)
+            break;
+    }
+
+    return true;
+}
+
+bool runFinalMixLoop (StageList& vocalList,
+                      const std::vector<float>& vocalLeft,
+                      const std::vector<float>& vocalRight,
+                      StageList& blortsList,
+                      const BlortBus& bus,
+                      SendReturns& returns,
+                      LookaheadLimiter& limiter,
+                      const FinalMixSettings& settings,
+                      const RenderControl& control,
+                      std::vector<float>& outLeft,
+                      std::vector<float>& outRight)
+{
+    const auto target = static_cast<std::size_t> (std::max (0, settings.target));
+    const auto contentEnd = static_cast<std::size_t> (std::max (0, settings.contentEnd));
+    const int lookahead = limiter.getLookahead();
+
+    WorkBlock block, busBlock, work;
+    int silentRun = 0;
+    std::int64_t counter = 0;
+
+    for (int pos = 0; outLeft.size() < target; pos += renderBlockSize)
+    {
+        if (control.cancelRequested())
+            return false;
+
+        readBlock (vocalLeft, pos, block.left.data());
+        readBlock (vocalRight, pos, block.right.data());
+        bool done = runFinalStageBlock (vocalList, block.left.data(), block.right.data(), pos, settings.trackLength, work);
+
+        if (settings.blortsScheduled)
+        {
+            const auto busLength = static_cast<std::int64_t> (std::min (bus.left.size(), bus.right.size()));
+            readBlock (bus.left, pos, busBlock.left.data());
+            readBlock (bus.right, pos, busBlock.right.data());
+            if (! blortsList.empty())
+            {
+                // Always run: its tails must see every block, whatever the vocal's state.
+                const bool blortsDone = runFinalStageBlock (blortsList, busBlock.left.data(), busBlock.right.data(),
+                                                            pos, static_cast<int> (busLength), work);
+                done = done && blortsDone;
+            }
+            for (int k = 0; k < renderBlockSize; ++k)
+            {
+                const auto i = static_cast<std::size_t> (k);
+                block.left[i] += busBlock.left[i];
+                block.right[i] += busBlock.right[i];
+            }
+
+            float sendPeak = 0.0f;
+            if (bus.reverbUsed)
+                processSendReturn (pos, bus.reverbLeft, bus.reverbRight, true, returns, block.left.data(), block.right.data(), sendPeak);
+            if (bus.echoUsed)
+                processSendReturn (pos, bus.echoLeft, bus.echoRight, false, returns, block.left.data(), block.right.data(), sendPeak);
+
+            done = done && pos >= busLength && sendPeak < quietLevel;
+        }
+
+        for (int k = 0; k < renderBlockSize; ++k)
+        {
+            const auto i = static_cast<std::size_t> (k);
+            block.left[i] = sanitiseSample (block.left[i]);
+            block.right[i] = sanitiseSample (block.right[i]);
+        }
+
+        limiter.process (block.left.data(), block.right.data(), renderBlockSize, masterCeiling);
+
+        // The limiter's first λ output samples are dropped, so output sample j is track sample j.
+        for (int k = 0; k < renderBlockSize && outLeft.size() < target; ++k, ++counter)
+        {
+            if (counter < lookahead)
+                continue;
+
+            const auto i = static_cast<std::size_t> (k);
+            const float l = clampToCeiling (block.left[i]);
+            const float r = clampToCeiling (block.right[i]);
+            outLeft.push_back (l);
+            outRight.push_back (r);
+            if (outLeft.size() > contentEnd)
+                silentRun = std::max (std::abs (l), std::abs (r)) < quietLevel ? silentRun + 1 : 0;
+        }
+
+        if (settings.autoLength && outLeft.size() >= contentEnd && silentRun >= settings.oneSecond && done)
+            break;
+
+        const double ratio = std::min (1.0, static_cast<double> (outLeft.size()) / std::max (1, settings.progressDenominator));
+        control.setProgress (static_cast<float> (ratio * 0.45 + 0.5));
+    }
+
+    return true;
+}
+
+} // namespace pk::drop

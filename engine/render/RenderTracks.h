@@ -1,0 +1,77 @@
+#pragma once
+
+// Working records of one offline render, shared by its steps. A track is a pair of float
+// vectors of equal length indexed from the start of the pre-roll: track sample t belongs to
+// drop time (t - P) / sr.
+
+#include "render/OfflineRenderer.h"
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace pk::drop
+{
+
+/** Everything after Blort placement runs in blocks of this many samples. */
+inline constexpr int renderBlockSize = 512;
+
+/** No track, position or output length of a render may reach this many samples, so that every
+    sample index and every block position fits an int with room to spare. */
+inline constexpr std::int64_t maxRenderSamples = std::int64_t { 1 } << 30;
+
+/** Seconds times the rate, rounded halves away from zero, as the render counts samples. */
+inline std::int64_t secondsToSamples (double seconds, double sampleRate) noexcept
+{
+    return static_cast<std::int64_t> (std::llround (seconds * sampleRate));
+}
+
+/** The cancel flag and the progress value of the request that started a render. */
+struct RenderControl
+{
+    const std::atomic<bool>* cancel = nullptr;
+    std::atomic<float>* progress = nullptr;
+
+    bool cancelRequested() const noexcept { return cancel != nullptr && cancel->load(); }
+
+    /** Stores the progress, clamped to 0..1 (a NaN as 0), by atomic exchange. */
+    void setProgress (float value) const noexcept
+    {
+        if (progress == nullptr)
+            return;
+        const float clamped = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+        progress->exchange (clamped);
+    }
+};
+
+/** A fixed work block of 2 × 512 floats. */
+struct WorkBlock
+{
+    std::array<float, renderBlockSize> left {};
+    std::array<float, renderBlockSize> right {};
+};
+
+/** The own track of a Blort that has Zorps on it. */
+struct BlortTrack
+{
+    int index = -1;          // the Blort's index in the Treatment's sounds
+    double start = 0.0;      // scheduled start and end in seconds
+    double end = 0.0;
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+/** A Blort the render will place. */
+struct ScheduledBlort
+{
+    const SoundBlock* blort = nullptr;     // in the render's sanitised Treatment copy
+    const StereoBuffer* sample = nullptr;  // null for a synthesised Blort
+    double start = 0.0;
+    double end = 0.0;
+    int index = -1;
+    BlortTrack* track = nullptr;           // null: the Blort goes onto the Blorts bus
+};
+
+} // namespace pk::drop
