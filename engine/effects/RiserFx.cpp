@@ -39,9 +39,12 @@ public:
         leftNoiseFilter.init (sampleRate);
         rightNoiseFilter.init (sampleRate);
 
-        const double blockSeconds = std::max (0.0, ((double) args.endSample - (double) args.firstSample) / sampleRate);
+        // The rate as the class keeps it (single precision); the lengths in double, so a long
+        // block at a high rate cannot wrap.
+        const double rate = (double) sr;
+        const double blockSeconds = std::max (0.0, ((double) args.endSample - (double) args.firstSample) / rate);
         const double sweepSeconds = p[2] > 0.0f ? (double) p[2] : 0.92 * blockSeconds;
-        sweepLength = std::max (1.0, sweepSeconds * sampleRate);
+        sweepLength = std::max (1.0, sweepSeconds * rate);
 
         climb = amount * p[1];
         noiseTop = p[3] * 0.35f * amount;
