@@ -73,22 +73,22 @@ struct Scenario
     bool mustStayFinite; // false: only the caller's sanitising stands between it and the mix
 };
 
-float paramValue (const EffectParamSpec& spec, Params choice)
+float paramValue (const EffectParamSpec& param, Params choice)
 {
-    const float span = spec.maxValue - spec.minValue;
+    const float span = param.maxValue - param.minValue;
     switch (choice)
     {
-        case Params::defaults: return spec.defaultValue;
-        case Params::allMin: return spec.minValue;
-        case Params::allMax: return spec.maxValue;
-        case Params::belowMin: return spec.minValue - span;
-        case Params::aboveMax: return spec.maxValue + span;
+        case Params::defaults: return param.defaultValue;
+        case Params::allMin: return param.minValue;
+        case Params::allMax: return param.maxValue;
+        case Params::belowMin: return param.minValue - span;
+        case Params::aboveMax: return param.maxValue + span;
         case Params::allNaN: return nan;
         case Params::allPlusInf: return inf;
         case Params::allMinusInf: return -inf;
         case Params::allHuge: return 1.0e30f;
     }
-    return spec.defaultValue;
+    return param.defaultValue;
 }
 
 EffectBlock blockFor (ZorpKind kind, Params choice)
