@@ -3,24 +3,20 @@
 #include "document/TreatmentOps.h"
 #include "kernels/DspBasics.h"
 #include "kernels/LookaheadLimiter.h"
-#include "kernels/ReverseSwell.h"
 #include "render/BlortPlacement.h"
 #include "render/FinalStage.h"
+#include "render/RenderPlan.h"
 #include "render/RenderTracks.h"
 #include "render/StageList.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <optional>
 
 namespace pk::drop
 {
 namespace
 {
-
-/** How far before the vocal and after its end a Blort may start, in seconds. */
-constexpr double blortReachSeconds = 60.0;
 
 RenderedDrop cancelledResult()
 {
@@ -28,12 +24,6 @@ RenderedDrop cancelledResult()
     result.cancelled = true;
     return result;
 }
-
-struct Span
-{
-    double start = 0.0;
-    double end = 0.0;
-};
 
 /** Multiplies the last m samples by a straight line down to 0 at the final sample. */
 void fadeOutEnd (std::vector<float>& left, std::vector<float>& right, std::int64_t m)
@@ -79,12 +69,6 @@ void cutAutomaticLength (std::vector<float>& left, std::vector<float>& right, st
     fadeOutEnd (left, right, secondsToSamples (0.02, sr));
 }
 
-bool hasZorpOnBlort (const Treatment& treatment, int index)
-{
-    return std::any_of (treatment.effects.begin(), treatment.effects.end(), [index] (const EffectBlock& z)
-                        { return z.enabled && z.target == ZorpTarget::blort && z.sound == index; });
-}
-
 } // namespace
 
 RenderedDrop renderDrop (const RenderInput& input)
@@ -102,127 +86,19 @@ RenderedDrop renderDrop (const RenderInput& input)
     Treatment treatment = input.treatment != nullptr ? *input.treatment : Treatment {};
     sanitiseTreatment (treatment);
 
-    const int n = input.left != nullptr && input.numSamples >= 1 ? input.numSamples : 0;
-    const double V = n / sr;
+    RenderPlan plan = planRender (input, treatment);
+    result.missingSamples = std::move (plan.missingSamples);
 
-    // Which Blorts play, and for how long.
-    std::vector<ScheduledBlort> scheduled;
-    scheduled.reserve (treatment.sounds.size());
-    double lastEnd = 0.0;
-    double earliest = 0.0;
-    double contentEnd = V;
+    const int n = plan.vocalSamples;
+    const double V = plan.vocalSeconds;
+    const std::int64_t P = plan.preRoll;
+    const double lastEnd = plan.lastEnd;
+    auto& scheduled = plan.blorts;
+    auto& blortTracks = plan.blortTracks;
+    const auto& blortsSpan = plan.blortsSpan;
 
-    for (std::size_t i = 0; i < treatment.sounds.size(); ++i)
-    {
-        const SoundBlock& blort = treatment.sounds[i];
-        if (! blort.enabled)
-            continue;
-
-        const double s = blort.start;
-        if (s < -blortReachSeconds || s > V + blortReachSeconds)
-            continue;
-
-        const StereoBuffer* sample = nullptr;
-        double naturalEnd = s + blortReachSeconds;
-        if (blort.kind == BlortKind::sample)
-        {
-            if (input.sampleProvider)
-                sample = input.sampleProvider (blort.samplePath);
-
-            if (sample == nullptr || sample->left.empty())
-            {
-                auto& missing = result.missingSamples;
-                if (std::find (missing.begin(), missing.end(), blort.samplePath) == missing.end())
-                    missing.push_back (blort.samplePath);
-                continue;
-            }
-
-            if (! (blort.stretch != StretchMode::cut && blort.naturalSeconds > 0.0))
-                naturalEnd = s + static_cast<double> (sample->left.size()) / sr;
-        }
-
-        const double e = std::min (naturalEnd, blort.end);
-        scheduled.push_back ({ &blort, sample, s, e, static_cast<int> (i), nullptr });
-        lastEnd = std::max (lastEnd, e);
-        earliest = std::min (earliest, s);
-        contentEnd = std::max (contentEnd, e);
-    }
-
-    // The Zorps' ends count for the automatic length; a riser's sweep extends the content.
-    for (const auto& zorp : treatment.effects)
-    {
-        if (! zorp.enabled)
-            continue;
-
-        if (! zorp.spansVocal)
-            lastEnd = std::max (lastEnd, std::clamp (zorp.end, -blortReachSeconds, V + blortReachSeconds));
-
-        if (zorp.kind == ZorpKind::riser)
-        {
-            const double s = zorp.spansVocal ? 0.0 : zorp.start;
-            const double e = zorp.spansVocal ? V : zorp.end;
-            const double sweepParam = zorpParam (zorp, "sweep_s", 0.0f);
-            const double sweep = sweepParam > 0.0 ? sweepParam : 0.92 * std::max (e - s, 0.0);
-            const double sweepEnd = std::clamp (std::min (s + sweep, e), -blortReachSeconds, V + blortReachSeconds);
-            contentEnd = std::max (contentEnd, sweepEnd);
-        }
-    }
-
-    std::optional<Span> blortsSpan;
-    for (const auto& b : scheduled)
-    {
-        if (! blortsSpan)
-            blortsSpan = Span { b.start, b.end };
-        blortsSpan->start = std::min (blortsSpan->start, b.start);
-        blortsSpan->end = std::max (blortsSpan->end, b.end);
-    }
-
-    // Own tracks for the Blorts that have Zorps on them. Reserved first so that the scheduled
-    // Blorts can point into the vector.
-    std::vector<BlortTrack> blortTracks;
-    blortTracks.reserve (scheduled.size());
-    for (auto& b : scheduled)
-    {
-        if (! hasZorpOnBlort (treatment, b.index))
-            continue;
-        blortTracks.push_back ({ b.index, b.start, b.end, {}, {} });
-        b.track = &blortTracks.back();
-    }
-
-    // The pre-roll: room for the earliest Blort and for every reverse swell's rise.
-    std::int64_t P = secondsToSamples (-earliest, sr);
-    for (const auto& zorp : treatment.effects)
-    {
-        if (! zorp.enabled || zorp.kind != ZorpKind::reverse_swell)
-            continue;
-
-        Span window { 0.0, V };
-        if (zorp.target == ZorpTarget::blort)
-        {
-            const auto it = std::find_if (scheduled.begin(), scheduled.end(), [&] (const ScheduledBlort& b) { return b.index == zorp.sound; });
-            if (it == scheduled.end())
-                continue;
-            window = { it->start, it->end };
-        }
-        else if (zorp.target == ZorpTarget::blorts)
-        {
-            if (! blortsSpan)
-                continue;
-            window = *blortsSpan;
-        }
-
-        const Span own = zorp.spansVocal ? Span { 0.0, V } : Span { zorp.start, zorp.end };
-        const double lo = std::max (own.start, window.start);
-        if (! (lo < std::min (own.end, window.end)))
-            continue;
-
-        const float amount = macroAdjustedAmount (zorp, input.macros, treatment.macros);
-        const int lead = swellLeadSamples (amount, sr, zorpParam (zorp, "grain_ms", 400.0f) * 0.001f);
-        P = std::max (P, lead - secondsToSamples (lo, sr));
-    }
-
-    const std::int64_t contentSamples = secondsToSamples (contentEnd, sr) + P;
-    const std::int64_t trackSamples = contentSamples + secondsToSamples (0.25, sr);
+    const std::int64_t contentSamples = plan.contentSamples;
+    const std::int64_t trackSamples = plan.trackSamples;
     const std::int64_t tailCap = secondsToSamples (45.0, sr);
 
     // Every position of the render must fit an int: the tracks, the tails rung out past them
