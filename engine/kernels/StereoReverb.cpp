@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace pk::drop
 {
@@ -15,7 +18,7 @@ namespace
                                                                        0.053,  0.0593, 0.067,  0.0731 };
     constexpr std::array<double, StereoReverb::numAllpasses> allpassSeconds { 0.00477, 0.00359, 0.0127, 0.0093 };
 
-    constexpr int lineMargin = 10;
+    constexpr int maxChunk = 64; // samples per pass of the block path
     constexpr int preDelayMargin = 8;
     constexpr int minCombLength = 8;
     constexpr int minAllpassLength = 4;
@@ -38,6 +41,72 @@ namespace
         return truncToInt (seconds * sampleRate);
     }
 
+    // The block path runs over four samples at a time. Every lane does the same operations in
+    // the same order as a single sample does, so the results are the same bits.
+    using Vec = float __attribute__ ((vector_size (16)));
+    using IntVec = std::int32_t __attribute__ ((vector_size (16)));
+    constexpr int lanes = 4;
+
+    template <typename V>
+    V get (const float* p) noexcept
+    {
+        if constexpr (std::is_same_v<V, float>)
+        {
+            return *p;
+        }
+        else
+        {
+            V v;
+            std::memcpy (&v, p, sizeof v);
+            return v;
+        }
+    }
+
+    template <typename V>
+    void put (float* p, V v) noexcept
+    {
+        if constexpr (std::is_same_v<V, float>)
+            *p = v;
+        else
+            std::memcpy (p, &v, sizeof v);
+    }
+
+    // The lane form of sanitiseSample: x where |x| < 16, otherwise +0.
+    inline Vec sanitise (Vec x) noexcept
+    {
+        const Vec magnitude = (Vec) ((IntVec) x & 0x7fffffff);
+        return (Vec) ((IntVec) x & (magnitude < 16.0f));
+    }
+    inline float sanitise (float x) noexcept { return sanitiseSample (x); }
+
+    // x where it is finite, otherwise +0.
+    inline Vec finiteOrZero (Vec x) noexcept
+    {
+        const Vec magnitude = (Vec) ((IntVec) x & 0x7fffffff);
+        return (Vec) ((IntVec) x & (magnitude < std::numeric_limits<float>::infinity()));
+    }
+    inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+    // Calls body.operator()<Vec> (i) for each whole group of four samples of [0, n), then
+    // body.operator()<float> (i) for the rest.
+    template <typename Body>
+    inline void lanewise (int n, Body&& body) noexcept
+    {
+        int i = 0;
+        for (; i + lanes <= n; i += lanes)
+            body.template operator()<Vec> (i);
+        for (; i < n; ++i)
+            body.template operator()<float> (i);
+    }
+
+    // Copies n slots of a line from `pos` on into `to`, wrapping at `length`; n <= length.
+    inline void readSlots (const float* slots, int length, int pos, float* to, int n) noexcept
+    {
+        const int first = std::min (n, length - pos);
+        std::memcpy (to, slots + pos, sizeof (float) * (size_t) first);
+        std::memcpy (to + first, slots, sizeof (float) * (size_t) (n - first));
+    }
+
 } // namespace
 
 float reverbDecaySeconds (float amount) noexcept
@@ -53,6 +122,36 @@ int reverbTailSamples (double sampleRate, float amount) noexcept
     return truncToInt (seconds * float (sampleRate));
 }
 
+void StereoReverb::Line::prepare (int length)
+{
+    slots.assign ((size_t) length, 0.0f);
+    pos = 0;
+}
+
+void StereoReverb::Line::clear() noexcept
+{
+    std::fill (slots.begin(), slots.end(), 0.0f);
+    pos = 0;
+}
+
+void StereoReverb::PreDelayRing::prepare (int maxDelay, int margin)
+{
+    // The sizing rule of DelayLine: from 16 slots, doubled while below maxDelay + margin.
+    const std::int64_t wanted = static_cast<std::int64_t> (maxDelay) + margin;
+    std::int64_t slots = 16;
+    while (slots < wanted && slots < (std::int64_t { 1 } << 30))
+        slots *= 2;
+    buffer.assign ((size_t) slots, 0.0f);
+    mask = int (slots - 1);
+    writeIndex = 0;
+}
+
+void StereoReverb::PreDelayRing::clear() noexcept
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    writeIndex = 0;
+}
+
 StereoReverb::StereoReverb()
 {
     prepare (44100.0);
@@ -65,13 +164,14 @@ void StereoReverb::prepare (double newSampleRate)
     for (int k = 0; k < numCombs; ++k)
     {
         combLength[(size_t) k] = std::max (minCombLength, truncSamples (combSeconds[(size_t) k], newSampleRate));
-        combs[(size_t) k].prepare (combLength[(size_t) k], lineMargin);
+        combs[(size_t) k].prepare (combLength[(size_t) k]);
     }
+    chunkLimit = std::min (maxChunk, *std::min_element (combLength.begin(), combLength.end()));
 
     for (int k = 0; k < numAllpasses; ++k)
     {
         allpassLength[(size_t) k] = std::max (minAllpassLength, truncSamples (allpassSeconds[(size_t) k], newSampleRate));
-        allpasses[(size_t) k].prepare (allpassLength[(size_t) k], lineMargin);
+        allpasses[(size_t) k].prepare (allpassLength[(size_t) k]);
     }
 
     preDelay.prepare (truncSamples (0.2, newSampleRate), preDelayMargin);
@@ -121,64 +221,130 @@ void StereoReverb::tickBlock (const float* input, float* wetLeft, float* wetRigh
                               float decaySeconds, float damping, int preDelaySamples) noexcept
 {
     // Per sample: pre-delay, four Schroeder allpasses in series (each tap is the sample written
-    // one line length ago), then the comb network. The pre-delay and the allpasses do not depend
-    // on the network, so they run over a short chunk at a time before the combs do.
-    constexpr int chunk = 64;
-    std::array<float, chunk> x;
+    // one line length ago), then the comb network. Every tap of a line is at least one line
+    // length old, so a run no longer than the shortest line reads all its taps before it writes:
+    // each stage goes over the whole run before the next one, and all but the damping filters
+    // (which depend on their own previous output) run four samples at a time.
     updateGains (decaySeconds);
     const float dampCoefficient = 1.0f - 0.85f * damping;
+    const std::array<float, numCombs> gain = combGain;
+    std::array<float, numCombs> state = dampState;
 
-    for (int offset = 0; offset < numSamples; offset += chunk)
+    alignas (16) float x[maxChunk];
+    alignas (16) float net[numCombs][maxChunk];
+
+    for (int offset = 0; offset < numSamples;)
     {
-        const int n = std::min (chunk, numSamples - offset);
+        const int n = std::min (chunkLimit, numSamples - offset);
 
-        for (int i = 0; i < n; ++i)
+        // The allpasses feed back without sanitising, so one non-finite input would stay in
+        // them for good and silence the reverb until a reset: such a sample enters as 0.
+        const float* in = input + offset;
+        lanewise (n, [&]<typename V> (int i) { put<V> (x + i, finiteOrZero (get<V> (in + i))); });
+
         {
-            // The allpasses feed back without sanitising, so one non-finite input would stay in
-            // them for good and silence the reverb until a reset: such a sample enters as 0.
-            const float in = std::isfinite (input[offset + i]) ? input[offset + i] : 0.0f;
-            preDelay.write (in);
-            x[(size_t) i] = preDelaySamples > 0 ? preDelay.read (preDelaySamples) : in;
+            float* ring = preDelay.buffer.data();
+            const int mask = preDelay.mask;
+            int w = preDelay.writeIndex;
+            if (preDelaySamples > 0)
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    ring[w] = x[i];
+                    x[i] = ring[(w - preDelaySamples) & mask];
+                    w = (w + 1) & mask;
+                }
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    ring[w] = x[i];
+                    w = (w + 1) & mask;
+                }
+            }
+            preDelay.writeIndex = w;
         }
 
-        for (int k = 0; k < numAllpasses; ++k)
+        for (auto& line : allpasses)
         {
-            auto& line = allpasses[(size_t) k];
-            const int back = allpassLength[(size_t) k] - 1;
-            for (int i = 0; i < n; ++i)
+            const int length = line.length();
+            for (int done = 0; done < n;)
             {
-                const float d = line.read (back);
-                const float v = x[(size_t) i] + allpassGain * d;
-                line.write (v);
-                x[(size_t) i] = d - allpassGain * v;
+                // Each slot is read and then rewritten once per span.
+                const int span = std::min (n - done, length - line.pos);
+                float* slot = line.slots.data() + line.pos;
+                float* xs = x + done;
+                lanewise (span, [&]<typename V> (int i) {
+                    const V d = get<V> (slot + i);
+                    const V v = get<V> (xs + i) + allpassGain * d;
+                    put<V> (slot + i, v);
+                    put<V> (xs + i, d - allpassGain * v);
+                });
+                line.pos += span;
+                if (line.pos == length)
+                    line.pos = 0;
+                done += span;
             }
         }
 
-        for (int i = 0; i < n; ++i)
-        {
-            const float u = x[(size_t) i] * 0.5f;
+        for (int k = 0; k < numCombs; ++k)
+            readSlots (combs[(size_t) k].slots.data(), combLength[(size_t) k], combs[(size_t) k].pos, net[k], n);
 
-            std::array<float, numCombs> t;
-            float sum = 0.0f;
+        // Householder feedback matrix for eight lines: each line gets its tap minus 2/8 of the
+        // sum, times its gain. The taps are replaced by these damping filter targets.
+        float* outLeft = wetLeft + offset;
+        float* outRight = wetRight + offset;
+        lanewise (n, [&]<typename V> (int i) {
+            V t[numCombs];
+            V sum {};
             for (int k = 0; k < numCombs; ++k)
             {
-                t[(size_t) k] = combs[(size_t) k].read (combLength[(size_t) k] - 1);
-                sum += t[(size_t) k];
+                t[k] = get<V> (net[k] + i);
+                sum += t[k];
             }
-            // Householder feedback matrix for eight lines: each line gets its tap minus 2/8 of the sum.
-            const float mean = sum * 0.25f;
+            const V mean = sum * 0.25f;
+            put<V> (outLeft + i, outputGain * (t[0] - t[1] + t[2] + t[3] - t[4] + t[5] - t[6] + t[7]));
+            put<V> (outRight + i, outputGain * (t[0] + t[1] - t[2] + t[3] + t[4] - t[5] - t[6] - t[7]));
+            for (int k = 0; k < numCombs; ++k)
+                put<V> (net[k] + i, gain[(size_t) k] * (t[k] - mean));
+        });
 
+        // The damping filters, the eight of them side by side, sample after sample.
+        for (int i = 0; i < n; ++i)
+        {
             for (int k = 0; k < numCombs; ++k)
             {
-                const float target = combGain[(size_t) k] * (t[(size_t) k] - mean);
-                dampState[(size_t) k] += (target - dampState[(size_t) k]) * dampCoefficient;
-                combs[(size_t) k].write (sanitiseSample (u + dampState[(size_t) k]));
+                state[(size_t) k] += (net[k][i] - state[(size_t) k]) * dampCoefficient;
+                net[k][i] = state[(size_t) k];
             }
-
-            wetLeft[offset + i] = outputGain * (t[0] - t[1] + t[2] + t[3] - t[4] + t[5] - t[6] + t[7]);
-            wetRight[offset + i] = outputGain * (t[0] + t[1] - t[2] + t[3] + t[4] - t[5] - t[6] - t[7]);
         }
+
+        for (int k = 0; k < numCombs; ++k)
+        {
+            auto& line = combs[(size_t) k];
+            const int length = combLength[(size_t) k];
+            for (int done = 0; done < n;)
+            {
+                const int span = std::min (n - done, length - line.pos);
+                float* slot = line.slots.data() + line.pos;
+                const float* filtered = net[k] + done;
+                const float* xs = x + done;
+                lanewise (span, [&]<typename V> (int i) {
+                    const V u = get<V> (xs + i) * 0.5f;
+                    put<V> (slot + i, sanitise (u + get<V> (filtered + i)));
+                });
+                line.pos += span;
+                if (line.pos == length)
+                    line.pos = 0;
+                done += span;
+            }
+        }
+
+        offset += n;
     }
+
+    dampState = state;
 }
 
 void StereoReverb::processGated (float* left,

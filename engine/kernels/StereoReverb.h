@@ -3,6 +3,7 @@
 #include "kernels/DspBasics.h"
 
 #include <array>
+#include <vector>
 
 namespace pk::drop
 {
@@ -71,20 +72,45 @@ public:
     bool isIdle() const noexcept { return idle; }
 
 private:
+    /** A delay line of exactly `length` slots: the slot at `pos` holds the sample written one
+        length ago, which is read before the new sample goes into the same slot. */
+    struct Line
+    {
+        std::vector<float> slots;
+        int pos = 0;
+
+        void prepare (int length);
+        void clear() noexcept;
+        int length() const noexcept { return (int) slots.size(); }
+    };
+
+    /** The pre-delay: a power-of-two ring that is written every sample and read at any delay. */
+    struct PreDelayRing
+    {
+        std::vector<float> buffer;
+        int mask = 0;
+        int writeIndex = 0;
+
+        void prepare (int maxDelay, int margin);
+        void clear() noexcept;
+        int size() const noexcept { return mask + 1; }
+    };
+
     void updateGains (float decaySeconds) noexcept;
 
     float sampleRate = 44100.0f;
 
-    std::array<DelayLine, numCombs> combs;
+    std::array<Line, numCombs> combs;
     std::array<int, numCombs> combLength {};
     std::array<float, numCombs> dampState {};
     std::array<float, numCombs> combGain {};
     float gainDecay = 0.0f; // the decay time combGain was computed for; NaN when none
+    int chunkLimit = 8;     // the longest run whose comb taps were all written before it
 
-    std::array<DelayLine, numAllpasses> allpasses;
+    std::array<Line, numAllpasses> allpasses;
     std::array<int, numAllpasses> allpassLength {};
 
-    DelayLine preDelay;
+    PreDelayRing preDelay;
 
     OnePoleSmoother amountSmoother;
     OnePoleSmoother gateSmoother;
