@@ -31,17 +31,6 @@ int roundedParam (float value, int lo, int hi) noexcept
     return static_cast<int> (std::lround (std::clamp (value, static_cast<float> (lo), static_cast<float> (hi))));
 }
 
-void warmUp (ScheduledZorp& entry, WorkBlock& work)
-{
-    const int first = std::min (entry.start, entry.preStart) - warmUpBlocks * renderBlockSize;
-    for (int k = 0; k < warmUpBlocks; ++k)
-    {
-        work.left.fill (0.0f);
-        work.right.fill (0.0f);
-        entry.effect->process (work.left.data(), work.right.data(), renderBlockSize, first + renderBlockSize * k);
-    }
-}
-
 /** Applies one time edit to the whole track. */
 void applyEdit (const ScheduledZorp& entry, std::vector<float>& left, std::vector<float>& right,
                 double sr, float tempo)
@@ -95,6 +84,20 @@ std::uint32_t stutterSeed (float seedParam, std::int64_t seedBase) noexcept
 {
     const auto u = static_cast<std::uint32_t> (roundedParam (seedParam, 0, 9999));
     return (u * 0x9E3779B1u) ^ static_cast<std::uint32_t> (seedBase) ^ 0x51A9C0DEu;
+}
+
+void warmUpEffect (ScheduledZorp& entry, WorkBlock& work) noexcept
+{
+    if (entry.effect == nullptr)
+        return;
+
+    const int first = std::min (entry.start, entry.preStart) - warmUpBlocks * renderBlockSize;
+    for (int k = 0; k < warmUpBlocks; ++k)
+    {
+        work.left.fill (0.0f);
+        work.right.fill (0.0f);
+        entry.effect->process (work.left.data(), work.right.data(), renderBlockSize, first + renderBlockSize * k);
+    }
 }
 
 float ScheduledZorp::edgeGain (int x) const noexcept
@@ -258,8 +261,7 @@ StageList buildStageList (const Treatment& treatment,
     // from the state it would have after silence.
     WorkBlock work;
     for (auto& entry : list.entries)
-        if (entry.effect != nullptr)
-            warmUp (entry, work);
+        warmUpEffect (entry, work);
 
     return list;
 }

@@ -85,6 +85,10 @@ StageList buildStageList (const Treatment& treatment,
                           double windowEnd,
                           const StageListSettings& settings);
 
+/** Runs an entry's effect over 16 blocks of silence just before min(start, preStart), output
+    thrown away, so that it starts from the state it would have after silence. */
+void warmUpEffect (ScheduledZorp& entry, WorkBlock& work) noexcept;
+
 /** Runs stages 0 to 3 over the whole track in place, then renders the reverse swells from the
     result. Writes the render's progress for the vocal (`withProgress`). Returns false when it
     stopped on the cancel flag. */
