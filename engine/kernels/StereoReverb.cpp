@@ -8,6 +8,8 @@
 #include <limits>
 #include <type_traits>
 
+#include <immintrin.h>
+
 namespace pk::drop
 {
 
@@ -18,7 +20,7 @@ namespace
                                                                        0.053,  0.0593, 0.067,  0.0731 };
     constexpr std::array<double, StereoReverb::numAllpasses> allpassSeconds { 0.00477, 0.00359, 0.0127, 0.0093 };
 
-    constexpr int maxChunk = 64; // samples per pass of the block path
+    constexpr int maxChunk = 256; // samples per pass of the block path
     constexpr int preDelayMargin = 8;
     constexpr int minCombLength = 8;
     constexpr int minAllpassLength = 4;
@@ -99,12 +101,36 @@ namespace
             body.template operator()<float> (i);
     }
 
+    inline void copySamples (float* to, const float* from, int n) noexcept
+    {
+        lanewise (n, [&]<typename V> (int i) { put<V> (to + i, get<V> (from + i)); });
+    }
+
     // Copies n slots of a line from `pos` on into `to`, wrapping at `length`; n <= length.
     inline void readSlots (const float* slots, int length, int pos, float* to, int n) noexcept
     {
         const int first = std::min (n, length - pos);
-        std::memcpy (to, slots + pos, sizeof (float) * (size_t) first);
-        std::memcpy (to + first, slots, sizeof (float) * (size_t) (n - first));
+        copySamples (to, slots + pos, first);
+        copySamples (to + first, slots, n - first);
+    }
+
+    // Copies n samples into a line from `pos` on, wrapping at `length`; n <= length.
+    inline void writeSlots (float* slots, int length, int pos, const float* from, int n) noexcept
+    {
+        const int first = std::min (n, length - pos);
+        copySamples (slots + pos, from, first);
+        copySamples (slots, from + first, n - first);
+    }
+
+    // Four vectors of four lanes transposed in place: lane j of vector k becomes lane k of vector j.
+    inline void transpose (Vec& a, Vec& b, Vec& c, Vec& d) noexcept
+    {
+        __m128 r0 = a, r1 = b, r2 = c, r3 = d;
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        a = r0;
+        b = r1;
+        c = r2;
+        d = r3;
     }
 
 } // namespace
@@ -232,6 +258,7 @@ void StereoReverb::tickBlock (const float* input, float* wetLeft, float* wetRigh
 
     alignas (16) float x[maxChunk];
     alignas (16) float net[numCombs][maxChunk];
+    alignas (16) float filter[maxChunk][numCombs];
 
     for (int offset = 0; offset < numSamples;)
     {
@@ -292,7 +319,8 @@ void StereoReverb::tickBlock (const float* input, float* wetLeft, float* wetRigh
             readSlots (combs[(size_t) k].slots.data(), combLength[(size_t) k], combs[(size_t) k].pos, net[k], n);
 
         // Householder feedback matrix for eight lines: each line gets its tap minus 2/8 of the
-        // sum, times its gain. The taps are replaced by these damping filter targets.
+        // sum, times its gain: the target of its damping filter. The targets are stored sample
+        // by sample (eight lines per sample) for the filters.
         float* outLeft = wetLeft + offset;
         float* outRight = wetRight + offset;
         lanewise (n, [&]<typename V> (int i) {
@@ -307,38 +335,70 @@ void StereoReverb::tickBlock (const float* input, float* wetLeft, float* wetRigh
             put<V> (outLeft + i, outputGain * (t[0] - t[1] + t[2] + t[3] - t[4] + t[5] - t[6] + t[7]));
             put<V> (outRight + i, outputGain * (t[0] + t[1] - t[2] + t[3] + t[4] - t[5] - t[6] - t[7]));
             for (int k = 0; k < numCombs; ++k)
-                put<V> (net[k] + i, gain[(size_t) k] * (t[k] - mean));
+                t[k] = gain[(size_t) k] * (t[k] - mean);
+
+            if constexpr (std::is_same_v<V, float>)
+            {
+                for (int k = 0; k < numCombs; ++k)
+                    filter[i][k] = t[k];
+            }
+            else
+            {
+                transpose (t[0], t[1], t[2], t[3]);
+                transpose (t[4], t[5], t[6], t[7]);
+                for (int j = 0; j < lanes; ++j)
+                {
+                    put<Vec> (filter[i + j], t[j]);
+                    put<Vec> (filter[i + j] + 4, t[4 + j]);
+                }
+            }
         });
 
-        // The damping filters, the eight of them side by side, sample after sample.
-        for (int i = 0; i < n; ++i)
+        // The damping filters: lines 0-3 and 4-7 in two groups, sample after sample.
         {
-            for (int k = 0; k < numCombs; ++k)
+            Vec low = get<Vec> (state.data()), high = get<Vec> (state.data() + 4);
+            for (int i = 0; i < n; ++i)
             {
-                state[(size_t) k] += (net[k][i] - state[(size_t) k]) * dampCoefficient;
-                net[k][i] = state[(size_t) k];
+                low += (get<Vec> (filter[i]) - low) * dampCoefficient;
+                high += (get<Vec> (filter[i] + 4) - high) * dampCoefficient;
+                put<Vec> (filter[i], low);
+                put<Vec> (filter[i] + 4, high);
             }
+            put<Vec> (state.data(), low);
+            put<Vec> (state.data() + 4, high);
         }
+
+        // What goes back into each line: half the diffused input plus the filter, sanitised.
+        lanewise (n, [&]<typename V> (int i) {
+            const V u = get<V> (x + i) * 0.5f;
+            if constexpr (std::is_same_v<V, float>)
+            {
+                for (int k = 0; k < numCombs; ++k)
+                    net[k][i] = sanitise (u + filter[i][k]);
+            }
+            else
+            {
+                Vec f[numCombs];
+                for (int j = 0; j < lanes; ++j)
+                {
+                    f[j] = get<Vec> (filter[i + j]);
+                    f[4 + j] = get<Vec> (filter[i + j] + 4);
+                }
+                transpose (f[0], f[1], f[2], f[3]);
+                transpose (f[4], f[5], f[6], f[7]);
+                for (int k = 0; k < numCombs; ++k)
+                    put<Vec> (net[k] + i, sanitise (u + f[k]));
+            }
+        });
 
         for (int k = 0; k < numCombs; ++k)
         {
             auto& line = combs[(size_t) k];
             const int length = combLength[(size_t) k];
-            for (int done = 0; done < n;)
-            {
-                const int span = std::min (n - done, length - line.pos);
-                float* slot = line.slots.data() + line.pos;
-                const float* filtered = net[k] + done;
-                const float* xs = x + done;
-                lanewise (span, [&]<typename V> (int i) {
-                    const V u = get<V> (xs + i) * 0.5f;
-                    put<V> (slot + i, sanitise (u + get<V> (filtered + i)));
-                });
-                line.pos += span;
-                if (line.pos == length)
-                    line.pos = 0;
-                done += span;
-            }
+            writeSlots (line.slots.data(), length, line.pos, net[k], n);
+            line.pos += n;
+            if (line.pos >= length)
+                line.pos -= length;
         }
 
         offset += n;
