@@ -183,13 +183,17 @@ void PlonkwerkAudioProcessor::startNoticesOnce()
 }
 
 //==============================================================================
-void PlonkwerkAudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
+void PlonkwerkAudioProcessor::prepareToPlay (double hostSampleRate, int maximumExpectedSamplesPerBlock)
 {
     startNoticesOnce();
     noticeRecheckTimer.startTimer (60000);
 
+    previewPlayer.setDeviceRate (hostSampleRate > 0.0 ? hostSampleRate : 48000.0);
+
+    // The kernels cannot run at a rate that is not a positive number; a host that announces one
+    // gets the processor's initial rate instead.
+    const double newSampleRate = std::isfinite (hostSampleRate) && hostSampleRate > 0.0 ? hostSampleRate : 44100.0;
     sampleRate = newSampleRate;
-    previewPlayer.setDeviceRate (newSampleRate > 0.0 ? newSampleRate : 48000.0);
 
     blockSize = juce::jmax (64, maximumExpectedSamplesPerBlock);
 

@@ -208,6 +208,9 @@ TEST (ProcessorFrame, HostCallsInAnyOrder)
         { { S::prepare, 48000, 512 }, { S::release }, { S::release }, { S::process, 0, 512 } },
         { { S::release }, { S::prepare, 22050, 1 }, { S::process, 0, 777 } },
         { { S::prepare, 192000, 2048 }, { S::process, 0, 0 }, { S::process, 0, 1 }, { S::process, 0, 3000 } },
+        { { S::prepare, 0, 512 }, { S::process, 0, 512 } },                           // a rate of 0
+        { { S::prepare, -48000, 0 }, { S::process, 0, 300 } },                       // negative rate, no block size
+        { { S::prepare, std::numeric_limits<double>::quiet_NaN(), 256 }, { S::process, 0, 256 } },
     };
 
     for (size_t s = 0; s < sequences.size(); ++s)
