@@ -133,6 +133,15 @@ namespace
         d = r3;
     }
 
+    // True when a step towards the target leaves the smoother's value bit for bit as it is, so
+    // that every further step does too.
+    bool isFixedPoint (const OnePoleSmoother& smoother, float target) noexcept
+    {
+        OnePoleSmoother next = smoother;
+        const float stepped = next.step (target);
+        return std::memcmp (&stepped, &smoother.value, sizeof stepped) == 0;
+    }
+
 } // namespace
 
 float reverbDecaySeconds (float amount) noexcept
@@ -273,7 +282,28 @@ void StereoReverb::tickBlock (const float* input, float* wetLeft, float* wetRigh
             float* ring = preDelay.buffer.data();
             const int mask = preDelay.mask;
             int w = preDelay.writeIndex;
-            if (preDelaySamples > 0)
+            if (preDelaySamples >= n && preDelaySamples <= mask + 1 - n)
+            {
+                // Every delayed sample of the run was written before it, and none of their
+                // slots is overwritten by the run: read them all, then write the run.
+                alignas (16) float delayed[maxChunk];
+                for (int done = 0, from = (w - preDelaySamples) & mask; done < n;)
+                {
+                    const int span = std::min (n - done, mask + 1 - from);
+                    copySamples (delayed + done, ring + from, span);
+                    from = (from + span) & mask;
+                    done += span;
+                }
+                for (int done = 0; done < n;)
+                {
+                    const int span = std::min (n - done, mask + 1 - w);
+                    copySamples (ring + w, x + done, span);
+                    w = (w + span) & mask;
+                    done += span;
+                }
+                copySamples (x, delayed, n);
+            }
+            else if (preDelaySamples > 0)
             {
                 for (int i = 0; i < n; ++i)
                 {
@@ -284,10 +314,13 @@ void StereoReverb::tickBlock (const float* input, float* wetLeft, float* wetRigh
             }
             else
             {
-                for (int i = 0; i < n; ++i)
+                // Without a pre-delay the line is only kept up to date, which is a plain copy.
+                for (int done = 0; done < n;)
                 {
-                    ring[w] = x[i];
-                    w = (w + 1) & mask;
+                    const int span = std::min (n - done, mask + 1 - w);
+                    copySamples (ring + w, x + done, span);
+                    w = (w + span) & mask;
+                    done += span;
                 }
             }
             preDelay.writeIndex = w;
@@ -444,6 +477,25 @@ void StereoReverb::processGated (float* left,
         for (int i = 0; i < n; ++i)
             mid[(size_t) i] = (l[i] + r[i]) * 0.5f;
         tickBlock (mid.data(), wetLeft.data(), wetRight.data(), n, decay, damping, preDelaySamples);
+
+        // Once both smoothers sit still (a step leaves the same bits) and the gate's target
+        // cannot change within the run, amount and gate are constants.
+        const float gateTarget = (gateAlwaysOpen || inputActive || holdCounter > 0) ? 1.0f : 0.0f;
+        const bool targetHolds = gateAlwaysOpen || inputActive || holdCounter == 0 || holdCounter >= n;
+        if (targetHolds && isFixedPoint (amountSmoother, amount) && isFixedPoint (gateSmoother, gateTarget))
+        {
+            const float a = amountSmoother.value;
+            const float gate = gateSmoother.value;
+            const float* wl = wetLeft.data();
+            const float* wr = wetRight.data();
+            lanewise (n, [&]<typename V> (int i) {
+                put<V> (l + i, get<V> (l + i) + a * get<V> (wl + i) * gate);
+                put<V> (r + i, get<V> (r + i) + a * get<V> (wr + i) * gate);
+            });
+            if (! inputActive)
+                holdCounter = std::max (0, holdCounter - n);
+            continue;
+        }
 
         for (int i = 0; i < n; ++i)
         {
