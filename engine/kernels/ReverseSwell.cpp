@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace pk::drop
 {
@@ -21,6 +24,37 @@ namespace
         const float magnitude = std::abs (x);
         if (magnitude > peak && std::isfinite (magnitude))
             peak = magnitude;
+    }
+
+    // The copying loops run over four samples at a time. A peak is the largest finite
+    // magnitude, whatever the order the samples are looked at in.
+    using Vec = float __attribute__ ((vector_size (16)));
+    using IntVec = std::int32_t __attribute__ ((vector_size (16)));
+
+    Vec load (const float* p) noexcept
+    {
+        Vec v;
+        std::memcpy (&v, p, sizeof v);
+        return v;
+    }
+
+    void store (float* p, Vec v) noexcept { std::memcpy (p, &v, sizeof v); }
+
+    Vec reversed (Vec v) noexcept { return __builtin_shuffle (v, IntVec { 3, 2, 1, 0 }); }
+
+    // The lane form of keepPeak: each lane keeps the largest finite magnitude it saw.
+    void keepPeaks (Vec& peaks, Vec x) noexcept
+    {
+        const Vec magnitude = (Vec) ((IntVec) x & 0x7fffffff);
+        const Vec finite = (Vec) ((IntVec) magnitude & (magnitude < std::numeric_limits<float>::infinity()));
+        peaks = finite > peaks ? finite : peaks;
+    }
+
+    float largest (float peak, Vec peaks) noexcept
+    {
+        for (int k = 0; k < 4; ++k)
+            peak = std::max (peak, peaks[k]);
+        return peak;
     }
 } // namespace
 
@@ -58,27 +92,49 @@ ReverseSwellBuffer renderReverseSwell (const float* srcLeft, const float* srcRig
     // tail ends up in front of the source and grows towards it.
     float peakIn = 1.0e-6f;
     float peakOut = 1.0e-6f;
+    Vec peaksIn {}, peaksOut {};
     constexpr int chunk = 256;
     std::array<float, chunk> input, wetLeft, wetRight;
     for (int offset = 0; offset < total; offset += chunk)
     {
         const int count = std::min (chunk, total - offset);
-        for (int c = 0; c < count; ++c)
+        const int fromSource = std::clamp (n - offset, 0, count);
+        int c = 0;
+        for (; c + 4 <= fromSource; c += 4)
+        {
+            // Samples n-1-i down to n-4-i.
+            const int from = n - 4 - (offset + c);
+            const Vec l = reversed (load (srcLeft + from));
+            const Vec r = reversed (load (srcRight + from));
+            keepPeaks (peaksIn, l);
+            keepPeaks (peaksIn, r);
+            store (input.data() + c, (l + r) * 0.5f);
+        }
+        for (; c < fromSource; ++c)
         {
             const int i = offset + c;
-            input[(size_t) c] = 0.0f;
-            if (i < n)
-            {
-                const float l = srcLeft[n - 1 - i];
-                const float r = srcRight[n - 1 - i];
-                keepPeak (peakIn, l);
-                keepPeak (peakIn, r);
-                input[(size_t) c] = (l + r) * 0.5f;
-            }
+            const float l = srcLeft[n - 1 - i];
+            const float r = srcRight[n - 1 - i];
+            keepPeak (peakIn, l);
+            keepPeak (peakIn, r);
+            input[(size_t) c] = (l + r) * 0.5f;
         }
+        std::fill (input.begin() + c, input.begin() + count, 0.0f);
 
         reverb.tickBlock (input.data(), wetLeft.data(), wetRight.data(), count, decay, damping, 0);
-        for (int c = 0; c < count; ++c)
+
+        c = 0;
+        for (; c + 4 <= count; c += 4)
+        {
+            const size_t to = (size_t) (total - 4 - (offset + c));
+            const Vec l = load (wetLeft.data() + c);
+            const Vec r = load (wetRight.data() + c);
+            store (out.left.data() + to, reversed (l));
+            store (out.right.data() + to, reversed (r));
+            keepPeaks (peaksOut, l);
+            keepPeaks (peaksOut, r);
+        }
+        for (; c < count; ++c)
         {
             const size_t to = (size_t) (total - 1 - (offset + c));
             out.left[to] = wetLeft[(size_t) c];
@@ -87,6 +143,8 @@ ReverseSwellBuffer renderReverseSwell (const float* srcLeft, const float* srcRig
             keepPeak (peakOut, wetRight[(size_t) c]);
         }
     }
+    peakIn = largest (peakIn, peaksIn);
+    peakOut = largest (peakOut, peaksOut);
 
     const float scale = peakIn * 0.8f / peakOut;
     for (int k = 0; k < total; ++k)
@@ -142,24 +200,41 @@ ReverseSwellBuffer renderRegionSwell (const std::vector<float>& trackLeft,
 
     // The last `lead` samples of the rise, faded in with a raised cosine over their first half.
     const int half = std::max (1, lead / 2);
-    for (int k = 0; k < lead; ++k)
+    const float* riseLeft = s.left.data() + (s.offset - lead);
+    const float* riseRight = s.right.data() + (s.offset - lead);
+    const int faded = std::min (half, lead);
+    for (int k = 0; k < faded; ++k)
     {
-        const float w = k < half ? 0.5f - 0.5f * std::cos (pi * float (k) / float (half)) : 1.0f;
-        const size_t from = (size_t) (s.offset - lead + k);
-        out.left[(size_t) k] = w * m * s.left[from];
-        out.right[(size_t) k] = w * m * s.right[from];
+        const float w = 0.5f - 0.5f * std::cos (pi * float (k) / float (half));
+        out.left[(size_t) k] = w * m * riseLeft[k];
+        out.right[(size_t) k] = w * m * riseRight[k];
+    }
+    // A weight of 1 leaves m as it is.
+    for (int k = faded; k < lead; ++k)
+    {
+        out.left[(size_t) k] = m * riseLeft[k];
+        out.right[(size_t) k] = m * riseRight[k];
     }
 
     // Over the region only the wet part (the swell holds the dry source too), with a 10 ms fade
     // to zero at its end.
     const int fade = std::min (std::max (1, (int) std::lround (0.01 * sampleRate)), n);
-    for (int k = 0; k < n; ++k)
+    const float* wetLeft = s.left.data() + s.offset;
+    const float* wetRight = s.right.data() + s.offset;
+    const float* dryLeft = trackLeft.data() + start;
+    const float* dryRight = trackRight.data() + start;
+    float* toLeft = out.left.data() + lead;
+    float* toRight = out.right.data() + lead;
+    for (int k = 0; k < n - fade; ++k)
     {
-        const float e = k >= n - fade ? m * float (n - 1 - k) / float (fade) : m;
-        const size_t from = (size_t) (s.offset + k);
-        const size_t track = (size_t) (start + k);
-        out.left[(size_t) (lead + k)] = (s.left[from] - trackLeft[track]) * e;
-        out.right[(size_t) (lead + k)] = (s.right[from] - trackRight[track]) * e;
+        toLeft[k] = (wetLeft[k] - dryLeft[k]) * m;
+        toRight[k] = (wetRight[k] - dryRight[k]) * m;
+    }
+    for (int k = n - fade; k < n; ++k)
+    {
+        const float e = m * float (n - 1 - k) / float (fade);
+        toLeft[k] = (wetLeft[k] - dryLeft[k]) * e;
+        toRight[k] = (wetRight[k] - dryRight[k]) * e;
     }
 
     return out;
