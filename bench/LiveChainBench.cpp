@@ -3,30 +3,10 @@
 #include "live/LiveZorpChain.h"
 #include "live/LiveZorpChainHandover.h"
 
-#include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace
 {
-    /** One second of a voiced, pitched signal: a 140 Hz pulse-rich tone with vibrato and breath. */
-    std::vector<float> voicedInput (double sr)
-    {
-        const auto breath = pk::bench::makeNoise ((size_t) sr, 0xc0ffeeu);
-        std::vector<float> out ((size_t) sr);
-        double phase = 0.0;
-        for (size_t i = 0; i < out.size(); ++i)
-        {
-            const double t = (double) i / sr;
-            phase += 2.0 * std::numbers::pi * 140.0 * (1.0 + 0.015 * std::sin (2.0 * std::numbers::pi * 5.0 * t)) / sr;
-            double s = 0.0;
-            for (int k = 1; k <= 10; ++k)
-                s += std::sin (k * phase) / k;
-            out[i] = (float) (0.2 * s) + 0.01f * breath[i];
-        }
-        return out;
-    }
-
     /** Eight Zorps that all qualify for the live chain, across every stage. */
     pk::drop::Treatment eightLiveZorps()
     {
@@ -43,7 +23,7 @@ namespace
     {
         constexpr double sr = 48000.0;
         constexpr int block = 128;
-        const auto input = voicedInput (sr);
+        const auto input = pk::bench::makeVoiced (sr, 1.0, 140.0);
         const std::array<float, pk::drop::numMacros> macros { 0.0f, 0.0f, 0.0f, 0.3f, 0.08f };
 
         pk::drop::LiveZorpChainHandover handover;

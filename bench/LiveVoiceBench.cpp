@@ -2,32 +2,11 @@
 
 #include "live/LivePresetChain.h"
 
-#include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
 namespace
 {
-    /** One second of a 150 Hz pulse-rich tone with a 5.5 Hz vibrato and a little breath noise. */
-    std::vector<float> voicedSecond (double sr)
-    {
-        const auto breath = pk::bench::makeNoise ((size_t) sr, 0x5eedu);
-        std::vector<float> out ((size_t) sr);
-        double phase = 0.0;
-        for (size_t i = 0; i < out.size(); ++i)
-        {
-            const double t = (double) i / sr;
-            const double f = 150.0 * (1.0 + 0.02 * std::sin (2.0 * std::numbers::pi * 5.5 * t));
-            phase += 2.0 * std::numbers::pi * f / sr;
-            double s = 0.0;
-            for (int k = 1; k <= 12; ++k)
-                s += std::sin (k * phase) / k;
-            out[i] = (float) (0.18 * s) + 0.01f * breath[i];
-        }
-        return out;
-    }
-
     void liveVoice (benchmark::State& state)
     {
         constexpr double sr = 48000.0;
@@ -46,7 +25,7 @@ namespace
         chain.setSmoothedMacros (macros);
         chain.prepare (sr);
 
-        const auto voice = voicedSecond (sr);
+        const auto voice = pk::bench::makeVoiced (sr, 1.0);
         std::vector<float> left (voice.size()), right (voice.size());
 
         for (auto _ : state)
