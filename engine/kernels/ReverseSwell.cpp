@@ -56,6 +56,99 @@ namespace
             peak = std::max (peak, peaks[k]);
         return peak;
     }
+    struct SwellPeaks
+    {
+        float in = 1.0e-6f;
+        float out = 1.0e-6f;
+    };
+
+    // Runs the reverb over the n source samples backwards and then over silence, `total` steps
+    // in all, and stores its output backwards too, so that the tail ends up in front of the
+    // source and grows towards it: step c belongs at swell index total - 1 - c. Only the indices
+    // from `firstKept` on are stored (at index - firstKept); the peaks take in every sample.
+    SwellPeaks renderWetBackwards (const float* srcLeft, const float* srcRight, int n, int total, int firstKept,
+                                   float* toLeft, float* toRight, double sampleRate, float amount, float damping)
+    {
+        const float decay = reverbDecaySeconds (amount);
+        damping = clampUnit (damping);
+
+        StereoReverb reverb;
+        reverb.prepare (sampleRate);
+
+        SwellPeaks peaks;
+        Vec peaksIn {}, peaksOut {};
+        constexpr int chunk = 256;
+        std::array<float, chunk> input, wetLeft, wetRight;
+        for (int offset = 0; offset < total; offset += chunk)
+        {
+            const int count = std::min (chunk, total - offset);
+            const int fromSource = std::clamp (n - offset, 0, count);
+            int c = 0;
+            for (; c + 4 <= fromSource; c += 4)
+            {
+                // Samples n-1-i down to n-4-i.
+                const int from = n - 4 - (offset + c);
+                const Vec l = reversed (load (srcLeft + from));
+                const Vec r = reversed (load (srcRight + from));
+                keepPeaks (peaksIn, l);
+                keepPeaks (peaksIn, r);
+                store (input.data() + c, (l + r) * 0.5f);
+            }
+            for (; c < fromSource; ++c)
+            {
+                const int i = offset + c;
+                const float l = srcLeft[n - 1 - i];
+                const float r = srcRight[n - 1 - i];
+                keepPeak (peaks.in, l);
+                keepPeak (peaks.in, r);
+                input[(size_t) c] = (l + r) * 0.5f;
+            }
+            std::fill (input.begin() + c, input.begin() + count, 0.0f);
+
+            reverb.tickBlock (input.data(), wetLeft.data(), wetRight.data(), count, decay, damping, 0);
+
+            const int kept = std::clamp (total - firstKept - offset, 0, count);
+            c = 0;
+            for (; c + 4 <= kept; c += 4)
+            {
+                const int to = total - 4 - (offset + c) - firstKept;
+                const Vec l = load (wetLeft.data() + c);
+                const Vec r = load (wetRight.data() + c);
+                store (toLeft + to, reversed (l));
+                store (toRight + to, reversed (r));
+                keepPeaks (peaksOut, l);
+                keepPeaks (peaksOut, r);
+            }
+            for (; c < kept; ++c)
+            {
+                const int to = total - 1 - (offset + c) - firstKept;
+                toLeft[to] = wetLeft[(size_t) c];
+                toRight[to] = wetRight[(size_t) c];
+                keepPeak (peaks.out, wetLeft[(size_t) c]);
+                keepPeak (peaks.out, wetRight[(size_t) c]);
+            }
+            for (; c + 4 <= count; c += 4)
+            {
+                keepPeaks (peaksOut, load (wetLeft.data() + c));
+                keepPeaks (peaksOut, load (wetRight.data() + c));
+            }
+            for (; c < count; ++c)
+            {
+                keepPeak (peaks.out, wetLeft[(size_t) c]);
+                keepPeak (peaks.out, wetRight[(size_t) c]);
+            }
+        }
+        peaks.in = largest (peaks.in, peaksIn);
+        peaks.out = largest (peaks.out, peaksOut);
+        return peaks;
+    }
+
+    // The swell's first samples fade in over 20 ms.
+    int swellFadeInSamples (double sampleRate, int total) noexcept
+    {
+        return std::min (int (0.02 * sampleRate), total);
+    }
+
 } // namespace
 
 int swellLeadSamples (float amount, double sampleRate, float maxLeadSeconds) noexcept
@@ -82,71 +175,10 @@ ReverseSwellBuffer renderReverseSwell (const float* srcLeft, const float* srcRig
     out.right.assign ((size_t) total, 0.0f);
     out.offset = leadIn;
 
-    const float decay = reverbDecaySeconds (amount);
-    damping = clampUnit (damping);
+    const auto peaks = renderWetBackwards (srcLeft, srcRight, n, total, 0, out.left.data(), out.right.data(),
+                                           sampleRate, amount, damping);
 
-    StereoReverb reverb;
-    reverb.prepare (sampleRate);
-
-    // Run the reverb over the source backwards and store its output backwards too, so that the
-    // tail ends up in front of the source and grows towards it.
-    float peakIn = 1.0e-6f;
-    float peakOut = 1.0e-6f;
-    Vec peaksIn {}, peaksOut {};
-    constexpr int chunk = 256;
-    std::array<float, chunk> input, wetLeft, wetRight;
-    for (int offset = 0; offset < total; offset += chunk)
-    {
-        const int count = std::min (chunk, total - offset);
-        const int fromSource = std::clamp (n - offset, 0, count);
-        int c = 0;
-        for (; c + 4 <= fromSource; c += 4)
-        {
-            // Samples n-1-i down to n-4-i.
-            const int from = n - 4 - (offset + c);
-            const Vec l = reversed (load (srcLeft + from));
-            const Vec r = reversed (load (srcRight + from));
-            keepPeaks (peaksIn, l);
-            keepPeaks (peaksIn, r);
-            store (input.data() + c, (l + r) * 0.5f);
-        }
-        for (; c < fromSource; ++c)
-        {
-            const int i = offset + c;
-            const float l = srcLeft[n - 1 - i];
-            const float r = srcRight[n - 1 - i];
-            keepPeak (peakIn, l);
-            keepPeak (peakIn, r);
-            input[(size_t) c] = (l + r) * 0.5f;
-        }
-        std::fill (input.begin() + c, input.begin() + count, 0.0f);
-
-        reverb.tickBlock (input.data(), wetLeft.data(), wetRight.data(), count, decay, damping, 0);
-
-        c = 0;
-        for (; c + 4 <= count; c += 4)
-        {
-            const size_t to = (size_t) (total - 4 - (offset + c));
-            const Vec l = load (wetLeft.data() + c);
-            const Vec r = load (wetRight.data() + c);
-            store (out.left.data() + to, reversed (l));
-            store (out.right.data() + to, reversed (r));
-            keepPeaks (peaksOut, l);
-            keepPeaks (peaksOut, r);
-        }
-        for (; c < count; ++c)
-        {
-            const size_t to = (size_t) (total - 1 - (offset + c));
-            out.left[to] = wetLeft[(size_t) c];
-            out.right[to] = wetRight[(size_t) c];
-            keepPeak (peakOut, wetLeft[(size_t) c]);
-            keepPeak (peakOut, wetRight[(size_t) c]);
-        }
-    }
-    peakIn = largest (peakIn, peaksIn);
-    peakOut = largest (peakOut, peaksOut);
-
-    const float scale = peakIn * 0.8f / peakOut;
+    const float scale = peaks.in * 0.8f / peaks.out;
     for (int k = 0; k < total; ++k)
     {
         out.left[(size_t) k] *= scale;
@@ -161,7 +193,7 @@ ReverseSwellBuffer renderReverseSwell (const float* srcLeft, const float* srcRig
         r = 0.35f * r + srcRight[j];
     }
 
-    const int fade = std::min (int (0.02 * sampleRate), total);
+    const int fade = swellFadeInSamples (sampleRate, total);
     for (int k = 0; k < fade; ++k)
     {
         const float g = float (k) / float (fade);
@@ -190,52 +222,66 @@ ReverseSwellBuffer renderRegionSwell (const std::vector<float>& trackLeft,
     if (n <= 0 || m <= 0.0f || ! (sampleRate > 0.0))
         return {};
 
-    const auto s = renderReverseSwell (trackLeft.data() + start, trackRight.data() + start, n, sampleRate, amount, damping);
-    const int lead = std::min (swellLeadSamples (amount, sampleRate, maxLeadSeconds), s.offset);
+    // The region's part of renderReverseSwell (the last lead samples of its lead-in and the
+    // source), computed in place with the same steps, without the rest of the lead-in.
+    const float* dryLeft = trackLeft.data() + start;
+    const float* dryRight = trackRight.data() + start;
+    const int leadIn = std::max (0, reverbTailSamples (sampleRate, amount));
+    const int total = leadIn + n;
+    const int lead = std::min (swellLeadSamples (amount, sampleRate, maxLeadSeconds), leadIn);
+    const int firstKept = leadIn - lead;
 
     ReverseSwellBuffer out;
     out.left.assign ((size_t) (lead + n), 0.0f);
     out.right.assign ((size_t) (lead + n), 0.0f);
     out.offset = start - lead;
 
+    const auto peaks = renderWetBackwards (dryLeft, dryRight, n, total, firstKept, out.left.data(), out.right.data(),
+                                           sampleRate, amount, damping);
+    const float scale = peaks.in * 0.8f / peaks.out;
+    const int fadeIn = swellFadeInSamples (sampleRate, total);
+
+    // The swell sample at an index from its scaled wet sample (and for the source part the dry
+    // sample under it), faded in over its first samples.
+    const auto fadedIn = [fadeIn] (float x, int index) noexcept
+    {
+        return index < fadeIn ? x * (float (index) / float (fadeIn)) : x;
+    };
+
     // The last `lead` samples of the rise, faded in with a raised cosine over their first half.
     const int half = std::max (1, lead / 2);
-    const float* riseLeft = s.left.data() + (s.offset - lead);
-    const float* riseRight = s.right.data() + (s.offset - lead);
     const int faded = std::min (half, lead);
     for (int k = 0; k < faded; ++k)
     {
         const float w = 0.5f - 0.5f * std::cos (pi * float (k) / float (half));
-        out.left[(size_t) k] = w * m * riseLeft[k];
-        out.right[(size_t) k] = w * m * riseRight[k];
+        const int index = firstKept + k;
+        out.left[(size_t) k] = w * m * fadedIn (out.left[(size_t) k] * scale, index);
+        out.right[(size_t) k] = w * m * fadedIn (out.right[(size_t) k] * scale, index);
     }
     // A weight of 1 leaves m as it is.
     for (int k = faded; k < lead; ++k)
     {
-        out.left[(size_t) k] = m * riseLeft[k];
-        out.right[(size_t) k] = m * riseRight[k];
+        const int index = firstKept + k;
+        out.left[(size_t) k] = m * fadedIn (out.left[(size_t) k] * scale, index);
+        out.right[(size_t) k] = m * fadedIn (out.right[(size_t) k] * scale, index);
     }
 
     // Over the region only the wet part (the swell holds the dry source too), with a 10 ms fade
     // to zero at its end.
     const int fade = std::min (std::max (1, (int) std::lround (0.01 * sampleRate)), n);
-    const float* wetLeft = s.left.data() + s.offset;
-    const float* wetRight = s.right.data() + s.offset;
-    const float* dryLeft = trackLeft.data() + start;
-    const float* dryRight = trackRight.data() + start;
     float* toLeft = out.left.data() + lead;
     float* toRight = out.right.data() + lead;
+    const auto wetPart = [&] (int k, float e) noexcept
+    {
+        const float l = fadedIn (0.35f * (toLeft[k] * scale) + dryLeft[k], leadIn + k);
+        const float r = fadedIn (0.35f * (toRight[k] * scale) + dryRight[k], leadIn + k);
+        toLeft[k] = (l - dryLeft[k]) * e;
+        toRight[k] = (r - dryRight[k]) * e;
+    };
     for (int k = 0; k < n - fade; ++k)
-    {
-        toLeft[k] = (wetLeft[k] - dryLeft[k]) * m;
-        toRight[k] = (wetRight[k] - dryRight[k]) * m;
-    }
+        wetPart (k, m);
     for (int k = n - fade; k < n; ++k)
-    {
-        const float e = m * float (n - 1 - k) / float (fade);
-        toLeft[k] = (wetLeft[k] - dryLeft[k]) * e;
-        toRight[k] = (wetRight[k] - dryRight[k]) * e;
-    }
+        wetPart (k, m * float (n - 1 - k) / float (fade));
 
     return out;
 }
