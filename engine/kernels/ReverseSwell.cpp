@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 
+#include <immintrin.h>
+
 namespace pk::drop
 {
 
@@ -40,7 +42,7 @@ namespace
 
     void store (float* p, Vec v) noexcept { std::memcpy (p, &v, sizeof v); }
 
-    Vec reversed (Vec v) noexcept { return __builtin_shuffle (v, IntVec { 3, 2, 1, 0 }); }
+    Vec reversed (Vec v) noexcept { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3)); }
 
     // The lane form of keepPeak: each lane keeps the largest finite magnitude it saw.
     void keepPeaks (Vec& peaks, Vec x) noexcept
