@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 namespace pk::drop
@@ -19,10 +20,22 @@ namespace
 constexpr double halfPi = std::numbers::pi / 2.0;
 
 /** The sample's sound for a block of n samples, by the Blort's stretch mode. */
-bool sampleSource (const SoundBlock& blort, const StereoBuffer& sample, int n, double sr,
+bool sampleSource (const SoundBlock& blort, const StereoBuffer& given, int n, double sr,
                    const std::atomic<bool>* cancel, std::vector<float>& left, std::vector<float>& right)
 {
-    const int sampleLength = static_cast<int> (std::min (sample.left.size(), sample.right.size()));
+    // The stretches read both channels over one length: a provider that hands out channels of
+    // different lengths has its sample cut to the shorter one.
+    StereoBuffer trimmed;
+    const StereoBuffer* source = &given;
+    if (given.left.size() != given.right.size())
+    {
+        const auto common = std::min (given.left.size(), given.right.size());
+        trimmed.left.assign (given.left.begin(), given.left.begin() + static_cast<std::ptrdiff_t> (common));
+        trimmed.right.assign (given.right.begin(), given.right.begin() + static_cast<std::ptrdiff_t> (common));
+        source = &trimmed;
+    }
+    const StereoBuffer& sample = *source;
+    const int sampleLength = static_cast<int> (sample.left.size());
 
     if (blort.stretch == StretchMode::cut || ! (blort.naturalSeconds > 0.0))
     {

@@ -409,6 +409,21 @@ TEST (BlortPlacement, CancelStopsBeforeTheNextBlort)
     EXPECT_EQ (rmsOf (bus.left, 0, bus.left.size()), 0.0);
 }
 
+TEST (BlortPlacement, SampleWithUnequalChannelsIsCutToTheShorter)
+{
+    auto sample = stereoSample (1.0);
+    sample.right.resize (24000);
+    for (auto mode : { StretchMode::cut, StretchMode::keep_pitch, StretchMode::tape })
+    {
+        auto blort = plainSample();
+        blort.stretch = mode;
+        blort.naturalSeconds = 1.0;
+        const auto p = place (blort, &sample, 0.0, 2.0);
+        EXPECT_EQ (p.left.size(), p.right.size()) << (int) mode;
+        EXPECT_EQ (p.left.size(), mode == StretchMode::cut ? 24000u : 96000u) << (int) mode;
+    }
+}
+
 TEST (BlortPlacement, BadSampleValuesBecomeSilence)
 {
     auto sample = constantSample (0.5f, 0.1);
