@@ -348,8 +348,22 @@ void StereoReverb::tickBlock (const float* input, float* wetLeft, float* wetRigh
             }
         }
 
+        // Each line's run of slots: in place unless it wraps, else gathered into a scratch run
+        // (and scattered back after the new samples went into it).
+        float* run[numCombs];
         for (int k = 0; k < numCombs; ++k)
-            readSlots (combs[(size_t) k].slots.data(), combLength[(size_t) k], combs[(size_t) k].pos, net[k], n);
+        {
+            auto& line = combs[(size_t) k];
+            if (line.pos + n <= combLength[(size_t) k])
+            {
+                run[k] = line.slots.data() + line.pos;
+            }
+            else
+            {
+                run[k] = net[k];
+                readSlots (line.slots.data(), combLength[(size_t) k], line.pos, net[k], n);
+            }
+        }
 
         // Householder feedback matrix for eight lines: each line gets its tap minus 2/8 of the
         // sum, times its gain: the target of its damping filter. The targets are stored sample
@@ -361,7 +375,7 @@ void StereoReverb::tickBlock (const float* input, float* wetLeft, float* wetRigh
             V sum {};
             for (int k = 0; k < numCombs; ++k)
             {
-                t[k] = get<V> (net[k] + i);
+                t[k] = get<V> (run[k] + i);
                 sum += t[k];
             }
             const V mean = sum * 0.25f;
@@ -407,7 +421,7 @@ void StereoReverb::tickBlock (const float* input, float* wetLeft, float* wetRigh
             if constexpr (std::is_same_v<V, float>)
             {
                 for (int k = 0; k < numCombs; ++k)
-                    net[k][i] = sanitise (u + filter[i][k]);
+                    run[k][i] = sanitise (u + filter[i][k]);
             }
             else
             {
@@ -420,7 +434,7 @@ void StereoReverb::tickBlock (const float* input, float* wetLeft, float* wetRigh
                 transpose (f[0], f[1], f[2], f[3]);
                 transpose (f[4], f[5], f[6], f[7]);
                 for (int k = 0; k < numCombs; ++k)
-                    put<Vec> (net[k] + i, sanitise (u + f[k]));
+                    put<Vec> (run[k] + i, sanitise (u + f[k]));
             }
         });
 
@@ -428,7 +442,8 @@ void StereoReverb::tickBlock (const float* input, float* wetLeft, float* wetRigh
         {
             auto& line = combs[(size_t) k];
             const int length = combLength[(size_t) k];
-            writeSlots (line.slots.data(), length, line.pos, net[k], n);
+            if (run[k] == net[k])
+                writeSlots (line.slots.data(), length, line.pos, net[k], n);
             line.pos += n;
             if (line.pos >= length)
                 line.pos -= length;
