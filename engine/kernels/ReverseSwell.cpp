@@ -261,11 +261,17 @@ ReverseSwellBuffer renderRegionSwell (const std::vector<float>& trackLeft,
         out.right[(size_t) k] = w * m * fadedIn (out.right[(size_t) k] * scale, index);
     }
     // A weight of 1 leaves m as it is.
-    for (int k = faded; k < lead; ++k)
+    const int riseFadingTo = std::clamp (fadeIn - firstKept, faded, lead);
+    for (int k = faded; k < riseFadingTo; ++k)
     {
         const int index = firstKept + k;
         out.left[(size_t) k] = m * fadedIn (out.left[(size_t) k] * scale, index);
         out.right[(size_t) k] = m * fadedIn (out.right[(size_t) k] * scale, index);
+    }
+    for (int k = riseFadingTo; k < lead; ++k)
+    {
+        out.left[(size_t) k] = m * (out.left[(size_t) k] * scale);
+        out.right[(size_t) k] = m * (out.right[(size_t) k] * scale);
     }
 
     // Over the region only the wet part (the swell holds the dry source too), with a 10 ms fade
@@ -273,17 +279,26 @@ ReverseSwellBuffer renderRegionSwell (const std::vector<float>& trackLeft,
     const int fade = std::min (std::max (1, (int) std::lround (0.01 * sampleRate)), n);
     float* toLeft = out.left.data() + lead;
     float* toRight = out.right.data() + lead;
-    const auto wetPart = [&] (int k, float e) noexcept
+    const auto envelope = [&] (int k) noexcept { return k >= n - fade ? m * float (n - 1 - k) / float (fade) : m; };
+    // Region samples inside the swell's fade-in (only with a lead-in shorter than the fade).
+    const int regionFadingTo = std::clamp (fadeIn - leadIn, 0, n);
+    for (int k = 0; k < regionFadingTo; ++k)
     {
         const float l = fadedIn (0.35f * (toLeft[k] * scale) + dryLeft[k], leadIn + k);
         const float r = fadedIn (0.35f * (toRight[k] * scale) + dryRight[k], leadIn + k);
-        toLeft[k] = (l - dryLeft[k]) * e;
-        toRight[k] = (r - dryRight[k]) * e;
+        toLeft[k] = (l - dryLeft[k]) * envelope (k);
+        toRight[k] = (r - dryRight[k]) * envelope (k);
+    }
+    const auto wetPart = [&] (int k, float e) noexcept
+    {
+        toLeft[k] = ((0.35f * (toLeft[k] * scale) + dryLeft[k]) - dryLeft[k]) * e;
+        toRight[k] = ((0.35f * (toRight[k] * scale) + dryRight[k]) - dryRight[k]) * e;
     };
-    for (int k = 0; k < n - fade; ++k)
+    const int fadeOutFrom = std::max (regionFadingTo, n - fade);
+    for (int k = regionFadingTo; k < fadeOutFrom; ++k)
         wetPart (k, m);
-    for (int k = n - fade; k < n; ++k)
-        wetPart (k, m * float (n - 1 - k) / float (fade));
+    for (int k = fadeOutFrom; k < n; ++k)
+        wetPart (k, envelope (k));
 
     return out;
 }
