@@ -252,6 +252,55 @@ TEST (FinalStage, ReverbSendAddsOnlyItsWetSignalToTheDrop)
     EXPECT_GT (rmsOf (diff, 48000, 72000), 1.0e-3); // the tail after the Blort
 }
 
+TEST (FinalStage, EchoSendKeepsAnAutomaticDropGoing)
+{
+    TestVocal none;
+    auto dry = bareTreatment();
+    dry.sounds.push_back (makeSoundBlock (BlortKind::impact, 0.0, 0.5, -6.0f));
+    auto echoed = dry;
+    echoed.sounds[0].echoSend = 1.0f;
+
+    const auto a = render (inputFor (none, dry));
+    const auto b = render (inputFor (none, echoed));
+    // Echoes every 375 ms, each 0.4 of the last: well over a second more before they fade.
+    EXPECT_GT (b.left.size(), a.left.size() + 48000u);
+    EXPECT_LT (b.left.size(), a.left.size() + 10u * 48000u);
+}
+
+TEST (FinalStage, BlortWithoutZorpsIsItsPlacedSoundThroughTheLimiter)
+{
+    TestVocal none;
+    auto treatment = bareTreatment (false, 1.0);
+    auto blort = makeSoundBlock (BlortKind::laser_shot, 0.1, 0.6, 6.0f); // loud enough to be limited
+    blort.pan = 0.3f;
+    treatment.sounds.push_back (blort);
+    const auto drop = render (inputFor (none, treatment));
+    ASSERT_EQ (drop.left.size(), 48000u);
+
+    const juce::ScopedNoDenormals noDenormals;
+    const ScheduledBlort scheduled { &treatment.sounds[0], nullptr, 0.1, 0.6, 0, nullptr };
+    std::vector<float> placedLeft, placedRight;
+    ASSERT_TRUE (renderPlacedBlort (scheduled, sr, nullptr, placedLeft, placedRight));
+    std::vector<float> left (48000 + 4096, 0.0f), right (48000 + 4096, 0.0f);
+    for (std::size_t j = 0; j < placedLeft.size(); ++j)
+    {
+        left[4800 + j] = placedLeft[j];
+        right[4800 + j] = placedRight[j];
+    }
+    LookaheadLimiter limiter;
+    limiter.prepare (sr);
+    for (std::size_t off = 0; off + 512 <= left.size(); off += 512)
+        limiter.process (left.data() + off, right.data() + off, 512, masterCeiling);
+
+    const auto lookahead = static_cast<std::size_t> (limiter.getLookahead());
+    for (std::size_t j = 0; j < 48000 - 2400; ++j)
+    {
+        ASSERT_EQ (drop.left[j], std::clamp (left[j + lookahead], -masterCeiling, masterCeiling)) << j;
+        ASSERT_EQ (drop.right[j], std::clamp (right[j + lookahead], -masterCeiling, masterCeiling)) << j;
+    }
+    EXPECT_GT (peakOf (drop), 0.9f);
+}
+
 TEST (FinalStage, BlortWithItsOwnZorpsReachesTheDropThroughTheBus)
 {
     TestVocal none;
