@@ -94,6 +94,10 @@ TEST (ProcessorFrame, FixedAnswersOfTheFrame)
     EXPECT_DOUBLE_EQ (p.phraseSeconds.load(), 3.0);
     EXPECT_TRUE (p.inputOn.load());
 
+    // The basic formats, with Debian's FLAC and Vorbis libraries beneath them.
+    for (auto* extension : { ".wav", ".aiff", ".flac", ".ogg", ".mp3" })
+        EXPECT_NE (p.formatManager.findFormatForFileExtension (extension), nullptr) << extension;
+
     const juce::ScopedLock sl (p.documentLock);
     EXPECT_TRUE (p.document.vocalPath.empty());
     EXPECT_EQ (p.document.treatment, pk::drop::treatmentFromRecipe (0));
