@@ -301,6 +301,38 @@ TEST (FinalStage, BlortWithoutZorpsIsItsPlacedSoundThroughTheLimiter)
     EXPECT_GT (peakOf (drop), 0.9f);
 }
 
+TEST (FinalStage, VocalAndBlortsMixLinearlyBelowTheCeiling)
+{
+    // Each track rings out on its own and the mix is a plain sum while the limiter stays at
+    // unity: the drop with both equals the drop of the vocal plus the drop of the Blorts.
+    const auto vocal = sineVocal (220.0, 0.15f, 1.0, sr);
+    const TestVocal none;
+    auto vocalOnly = bareTreatment (false, 3.0);
+    vocalOnly.effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.6f, 2.5f }));
+    auto blortsOnly = bareTreatment (false, 3.0);
+    blortsOnly.sounds.push_back (makeSoundBlock (BlortKind::impact, 0.2, 0.8, -18.0f));
+    blortsOnly.sounds[0].reverbSend = 0.5f;
+    auto busVerb = zorpAt (ZorpKind::reverb, 0.0, 1.0, { 0.8f, 3.0f }); // its own span: the Blorts drop has no vocal
+    busVerb.target = ZorpTarget::blorts;
+    blortsOnly.effects.push_back (busVerb);
+    auto both = vocalOnly;
+    both.sounds = blortsOnly.sounds;
+    both.effects.push_back (busVerb);
+
+    const auto a = render (inputFor (vocal, vocalOnly));
+    const auto b = render (inputFor (none, blortsOnly));
+    const auto ab = render (inputFor (vocal, both));
+    ASSERT_LT (peakOf (ab), 0.8f);
+    ASSERT_EQ (ab.left.size(), a.left.size());
+    ASSERT_EQ (ab.left.size(), b.left.size());
+    for (std::size_t i = 0; i < ab.left.size(); ++i)
+    {
+        ASSERT_NEAR (ab.left[i], a.left[i] + b.left[i], 1e-5f) << i;
+        ASSERT_NEAR (ab.right[i], a.right[i] + b.right[i], 1e-5f) << i;
+    }
+    EXPECT_GT (rmsOf (b.left, 60000, 120000), 1e-3); // the Blorts' reverb rings on after them
+}
+
 TEST (FinalStage, BlortWithItsOwnZorpsReachesTheDropThroughTheBus)
 {
     TestVocal none;
