@@ -277,6 +277,55 @@ INSTANTIATE_TEST_SUITE_P (Renderer, BlortSchedule,
                               return s;
                           });
 
+struct SwellCase
+{
+    const char* name;
+    ZorpTarget target;
+    int sound;
+    double start;
+    double end;
+    bool spans;
+    std::int64_t preRoll;
+};
+
+class SwellPreRoll : public ::testing::TestWithParam<SwellCase> {};
+
+TEST_P (SwellPreRoll, LeavesRoomForTheRiseBeforeItsRegion)
+{
+    // A 400 ms swell limit: the rise needs 19200 samples before the region it swells into.
+    const auto& c = GetParam();
+    const auto vocal = sineVocal (200.0, 0.3f, 1.0, sr);
+    auto treatment = bareTreatment();
+    treatment.sounds.push_back (makeSoundBlock (BlortKind::impact, 0.1, 0.9, -6.0f));
+    auto swell = zorpAt (ZorpKind::reverse_swell, c.start, c.end, { 1.0f, 400.0f, 0.8f, 0.3f });
+    swell.spansVocal = c.spans;
+    swell.target = c.target;
+    swell.sound = c.sound;
+    treatment.effects.push_back (swell);
+    auto input = inputFor (vocal, treatment);
+    const auto plan = planFor (input, treatment);
+    EXPECT_EQ (plan.preRoll, c.preRoll) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Renderer, SwellPreRoll,
+                          ::testing::Values (SwellCase { "spanning", ZorpTarget::vocal, -1, 0.0, 0.0, true, 19200 },
+                                             SwellCase { "late", ZorpTarget::vocal, -1, 0.3, 0.9, false, 4800 },
+                                             SwellCase { "later than its rise", ZorpTarget::vocal, -1, 0.5, 0.9, false, 0 },
+                                             SwellCase { "clipped to the vocal", ZorpTarget::vocal, -1, -2.0, 0.5, false, 19200 },
+                                             SwellCase { "outside the vocal", ZorpTarget::vocal, -1, 1.5, 2.0, false, 0 },
+                                             SwellCase { "on the Blorts", ZorpTarget::blorts, -1, 0.0, 1.0, false, 14400 },
+                                             SwellCase { "on the Blorts late", ZorpTarget::blorts, -1, 0.2, 1.0, false, 9600 },
+                                             SwellCase { "on its Blort", ZorpTarget::blort, 0, 0.0, 0.0, false, 14400 },
+                                             SwellCase { "on a Blort that is gone", ZorpTarget::blort, 5, 0.0, 1.0, false, 0 }),
+                          [] (const auto& info)
+                          {
+                              std::string s = info.param.name;
+                              for (auto& ch : s)
+                                  if (ch == ' ')
+                                      ch = '_';
+                              return s;
+                          });
+
 TEST (Renderer, PreRollPutsTheVocalAfterAnEarlyBlort)
 {
     const auto vocal = constantVocal (0.3f, 0.5, sr);
