@@ -17,7 +17,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
-#include <map>
+#include <ostream>
 #include <thread>
 
 namespace pk::drop
@@ -43,6 +43,8 @@ struct RateCase
     double rate;
     bool renders;
 };
+
+void PrintTo (const RateCase& c, std::ostream* os) { *os << c.rate << (c.renders ? " renders" : " refused"); }
 
 class SampleRateLimits : public ::testing::TestWithParam<RateCase> {};
 
@@ -236,6 +238,8 @@ struct ScheduleCase
     std::int64_t preRoll;
 };
 
+void PrintTo (const ScheduleCase& c, std::ostream* os) { *os << c.name; }
+
 class BlortSchedule : public ::testing::TestWithParam<ScheduleCase> {};
 
 TEST_P (BlortSchedule, ReachPreRollAndLength)
@@ -287,6 +291,8 @@ struct SwellCase
     bool spans;
     std::int64_t preRoll;
 };
+
+void PrintTo (const SwellCase& c, std::ostream* os) { *os << c.name; }
 
 class SwellPreRoll : public ::testing::TestWithParam<SwellCase> {};
 
@@ -520,6 +526,8 @@ struct RiserCase
     float sweep;
     double contentEnd;
 };
+
+void PrintTo (const RiserCase& c, std::ostream* os) { *os << c.name; }
 
 class RiserContentEnd : public ::testing::TestWithParam<RiserCase> {};
 

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 
 namespace pk::drop
 {
@@ -499,6 +500,8 @@ struct SeedCase
     std::int64_t seedBase;
     std::uint32_t expected;
 };
+
+void PrintTo (const SeedCase& c, std::ostream* os) { *os << c.seed << " at " << c.seedBase; }
 
 class StutterSeed : public ::testing::TestWithParam<SeedCase> {};
 
