@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 using namespace pk::drop;
@@ -195,6 +196,8 @@ struct BlortFieldCase
     float input;
     float expected;
 };
+
+void PrintTo (const BlortFieldCase& c, std::ostream* os) { *os << c.name; }
 
 class SanitiseBlortField : public ::testing::TestWithParam<BlortFieldCase> {};
 
@@ -544,6 +547,8 @@ struct AmountCase
     std::array<float, numMacros> current, base;
     float expected;
 };
+
+void PrintTo (const AmountCase& c, std::ostream* os) { *os << c.name; }
 
 class MacroAdjustedAmount : public ::testing::TestWithParam<AmountCase> {};
 

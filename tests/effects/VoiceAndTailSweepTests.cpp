@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace pk::drop::fxtest
@@ -24,6 +25,8 @@ struct KindCase
     Maker maker;
     int holdAt44k; // silenceHoldSamples at 44.1 kHz
 };
+
+void PrintTo (const KindCase& c, std::ostream* os) { *os << c.name; }
 
 const KindCase kindCases[] = {
     { "beef", ZorpKind::beef, detail::makeBeefFx, 0 },

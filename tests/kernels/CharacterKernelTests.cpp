@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -123,6 +124,8 @@ struct KernelCase
     bool isMixKernel;            // returns untouched at mix 0
     bool recoversWithoutReset;   // bad input leaves its state once it has passed through
 };
+
+void PrintTo (const KernelCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<KernelCase> allKernels()
 {

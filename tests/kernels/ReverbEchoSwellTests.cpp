@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 namespace pk::drop
@@ -493,6 +494,8 @@ struct EmptyRegionCase
     double sampleRate;
 };
 
+void PrintTo (const EmptyRegionCase& c, std::ostream* os) { *os << c.name; }
+
 class ReverseSwellEmptyRegion : public ::testing::TestWithParam<EmptyRegionCase> {};
 
 TEST_P (ReverseSwellEmptyRegion, GivesNoSamples)
@@ -609,6 +612,8 @@ struct BadInputCase
     const char* name;
     float value;
 };
+
+void PrintTo (const BadInputCase& c, std::ostream* os) { *os << c.name; }
 
 class SpaceKernelsBadInput : public ::testing::TestWithParam<BadInputCase> {};
 
