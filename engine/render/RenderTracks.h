@@ -6,6 +6,7 @@
 
 #include "render/OfflineRenderer.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -22,10 +23,16 @@ inline constexpr int renderBlockSize = 512;
     sample index and every block position fits an int with room to spare. */
 inline constexpr std::int64_t maxRenderSamples = std::int64_t { 1 } << 30;
 
-/** Seconds times the rate, rounded halves away from zero, as the render counts samples. */
+/** Seconds times the rate, rounded halves away from zero, as the render counts samples. A
+    product that is not finite gives 0; one beyond ±2^62 samples is held there, so that sums of a
+    few such counts cannot overflow. */
 inline std::int64_t secondsToSamples (double seconds, double sampleRate) noexcept
 {
-    return static_cast<std::int64_t> (std::llround (seconds * sampleRate));
+    constexpr double limit = 4611686018427387904.0; // 2^62
+    const double x = seconds * sampleRate;
+    if (! std::isfinite (x))
+        return 0;
+    return static_cast<std::int64_t> (std::llround (std::clamp (x, -limit, limit)));
 }
 
 /** The cancel flag and the progress value of the request that started a render. */

@@ -602,6 +602,43 @@ TEST (StageList, SwellFromBadTrackSamplesStaysClean)
     }
 }
 
+TEST (StageList, EditsOfUnsanitisedZorpsKeepToTheTrack)
+{
+    // The renderer only builds lists from sanitised Treatments; a list built from raw values
+    // must still not read or write outside the track or leave bad samples.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const double times[][2] = { { std::nan (""), 0.5 }, { -1e300, 1e300 }, { 0.2, std::numeric_limits<double>::infinity() }, { 3000.0, -3000.0 } };
+    for (auto kind : { ZorpKind::stutter, ZorpKind::tape_stop, ZorpKind::reverse, ZorpKind::rewind, ZorpKind::scratch, ZorpKind::reverse_swell })
+    {
+        for (const auto& span : times)
+        {
+            for (float value : { nan, inf, 1e30f })
+            {
+                Treatment t = bareTreatment();
+                auto z = zorpAt (kind, span[0], span[1]);
+                z.params.fill (value);
+                z.params[0] = 1.0f;
+                t.effects.push_back (z);
+                auto settings = settingsFor (1.0, 0);
+                settings.tempo = value;
+                auto list = buildStageList (t, ZorpTarget::vocal, -1, 0.0, 1.0, settings);
+                auto track = voiceTrack (0.5);
+                ASSERT_TRUE (applyStageList (list, track.left, track.right, RenderControl {}, false));
+                ASSERT_EQ (track.left.size(), 24000u);
+                for (std::size_t i = 0; i < track.left.size(); ++i)
+                    ASSERT_LT (std::abs (track.left[i]), 16.0f) << zorpKindId (kind) << " " << value << " " << i;
+
+                std::vector<float> left (512, 0.0f), right (512, 0.0f);
+                WorkBlock work;
+                runFinalStageBlock (list, left.data(), right.data(), 0, 24000, work);
+                for (float x : left)
+                    ASSERT_LT (std::abs (x), 16.0f) << zorpKindId (kind);
+            }
+        }
+    }
+}
+
 TEST (StageList, TimeEditsLeaveNoBadSamplesInTheirBlock)
 {
     const std::vector<EffectBlock> zorps { zorpAt (ZorpKind::stutter, 0.1, 0.6), zorpAt (ZorpKind::tape_stop, 0.1, 0.6),
