@@ -2,7 +2,7 @@
 // corrected pitch it puts out.
 
 #include "EffectBlockHarness.h"
-#include "SpectrumProbe.h"
+#include "FrequencyProbe.h"
 
 #include "effects/EffectClasses.h"
 #include "effects/YinPitchDetector.h"

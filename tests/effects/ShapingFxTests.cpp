@@ -1,7 +1,7 @@
 // The kernel-chain effects: polish, tin can, pitch, crush and laser.
 
 #include "EffectBlockHarness.h"
-#include "SpectrumProbe.h"
+#include "FrequencyProbe.h"
 
 #include "effects/EffectClasses.h"
 

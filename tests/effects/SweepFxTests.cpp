@@ -2,7 +2,7 @@
 // sample to its end.
 
 #include "EffectBlockHarness.h"
-#include "SpectrumProbe.h"
+#include "FrequencyProbe.h"
 
 #include "effects/EffectClasses.h"
 
