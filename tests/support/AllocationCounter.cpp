@@ -31,8 +31,8 @@ namespace
     }
 }
 
-// ThreadSanitizer intercepts the allocator itself; under it nothing is counted.
-#if ! defined(__SANITIZE_THREAD__)
+// The sanitizers intercept the allocator themselves; under them nothing is counted.
+#if ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
 extern "C"
 {
     void* malloc (std::size_t size)
