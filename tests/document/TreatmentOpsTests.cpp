@@ -58,6 +58,8 @@ struct TimeRangeCase
     double start, end, expectedStart, expectedEnd;
 };
 
+void PrintTo (const TimeRangeCase& c, std::ostream* os) { *os << c.start << " to " << c.end << " -> " << c.expectedStart << " to " << c.expectedEnd; }
+
 class ClampTimeRange : public ::testing::TestWithParam<TimeRangeCase> {};
 
 TEST_P (ClampTimeRange, GivesAFiniteOrderedSpanOfAtLeastTenMilliseconds)
@@ -236,6 +238,8 @@ struct PanPairCase
     float pan, panEnd, expectedPan, expectedPanEnd;
 };
 
+void PrintTo (const PanPairCase& c, std::ostream* os) { *os << "pan " << c.pan << ", end " << c.panEnd << " -> " << c.expectedPan << ", " << c.expectedPanEnd; }
+
 class SanitisePanEnd : public ::testing::TestWithParam<PanPairCase> {};
 
 TEST_P (SanitisePanEnd, UnknownEndPanFollowsTheSanitisedStartPan)
@@ -301,6 +305,8 @@ struct ScalarCase
     float expectedMacro;
     double expectedLength;
 };
+
+void PrintTo (const ScalarCase& c, std::ostream* os) { *os << "macro " << c.macro << ", length " << c.length << " -> " << c.expectedMacro << ", " << c.expectedLength; }
 
 class SanitiseScalars : public ::testing::TestWithParam<ScalarCase> {};
 
@@ -495,6 +501,8 @@ struct SpanCase
 {
     double trimStart, trimEnd, vocalSeconds, expectedStart, expectedEnd;
 };
+
+void PrintTo (const SpanCase& c, std::ostream* os) { *os << "trim " << c.trimStart << " to " << c.trimEnd << " of " << c.vocalSeconds << " -> " << c.expectedStart << " to " << c.expectedEnd; }
 
 class VocalSpan : public ::testing::TestWithParam<SpanCase> {};
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 
 namespace pk::drop::fxtest
 {
@@ -28,6 +29,8 @@ struct BeefPassCase
     float amount;
     float body, depth, width;
 };
+
+void PrintTo (const BeefPassCase& c, std::ostream* os) { *os << c.what; }
 
 // Beef scales itself by the amount: these settings must leave the audio bit-exact.
 class BeefPassThrough : public ::testing::TestWithParam<BeefPassCase> {};
@@ -93,6 +96,8 @@ struct BeefLevelCase
     double expectedHighGain; // the level trim, where neither filter acts
     double lowBoostAtLeastDb; // at 160 Hz, relative to the trimmed level
 };
+
+void PrintTo (const BeefLevelCase& c, std::ostream* os) { *os << "amount " << c.amount; }
 
 class BeefBody : public ::testing::TestWithParam<BeefLevelCase> {};
 

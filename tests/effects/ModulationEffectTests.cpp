@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 
 namespace pk::drop::fxtest
 {
@@ -91,6 +92,8 @@ struct JetScaleCase
     float expectedScale;
 };
 
+void PrintTo (const JetScaleCase& c, std::ostream* os) { *os << "feedback " << c.feedback; }
+
 class JetOutputScale : public ::testing::TestWithParam<JetScaleCase> {};
 
 // The direct sound comes out at (1 - 0.35 feedback) x 0.85, feedback bounded to 0..0.9.
@@ -121,6 +124,8 @@ struct JetDelayCase
     double leftDelay;     // of the first echo, read before the write
     double rightDelay;
 };
+
+void PrintTo (const JetDelayCase& c, std::ostream* os) { *os << c.what; }
 
 class JetSweep : public ::testing::TestWithParam<JetDelayCase> {};
 
@@ -169,6 +174,8 @@ struct SpinCase
     int offset; // from the block's first sample; the period is 96000 samples at 0.5 Hz
     float left, right;
 };
+
+void PrintTo (const SpinCase& c, std::ostream* os) { *os << c.what; }
 
 class SpinPlaces : public ::testing::TestWithParam<SpinCase> {};
 
@@ -225,6 +232,8 @@ struct PumpCase
     float tempo, beats, release;
     int period, attack, releaseSamples;
 };
+
+void PrintTo (const PumpCase& c, std::ostream* os) { *os << c.tempo << " BPM, beats " << c.beats << ", release " << c.release; }
 
 class PumpShape : public ::testing::TestWithParam<PumpCase> {};
 
@@ -305,6 +314,8 @@ struct TempoCase
 {
     float given, actsAs;
 };
+
+void PrintTo (const TempoCase& c, std::ostream* os) { *os << c.given << " BPM acts as " << c.actsAs; }
 
 class EffectTempoRule : public ::testing::TestWithParam<TempoCase> {};
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 namespace pk::drop::fxtest
 {
@@ -31,6 +32,8 @@ struct EchoTimeCase
     float timeS, slapMs, syncBeats, tempo;
     double expectedSeconds;
 };
+
+void PrintTo (const EchoTimeCase& c, std::ostream* os) { *os << c.what; }
 
 class EchoThrowTime : public ::testing::TestWithParam<EchoTimeCase> {};
 
@@ -144,6 +147,8 @@ struct DecayCase
     float decay;
 };
 
+void PrintTo (const DecayCase& c, std::ostream* os) { *os << "decay " << c.decay; }
+
 class ReverbDecay : public ::testing::TestWithParam<DecayCase> {};
 
 // The level falls by 60 dB over the decay time.
@@ -221,6 +226,8 @@ struct GhostPitchCase
     float pitch;
     double expectedFrequency;
 };
+
+void PrintTo (const GhostPitchCase& c, std::ostream* os) { *os << "pitch " << c.pitch << " -> " << c.expectedFrequency << " Hz"; }
 
 class GhostPitch : public ::testing::TestWithParam<GhostPitchCase> {};
 

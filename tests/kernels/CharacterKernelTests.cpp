@@ -321,6 +321,8 @@ struct FilterResponseCase
     double toleranceDb;
 };
 
+void PrintTo (const FilterResponseCase& c, std::ostream* os) { *os << "cutoff " << c.cutoff << ", q " << c.q << " at " << c.probe << " Hz -> " << c.expectedDb << " dB"; }
+
 class ResonantFilterResponse : public ::testing::TestWithParam<FilterResponseCase>
 {
 };
@@ -397,6 +399,8 @@ struct ShiftCase
     float shift;
 };
 
+void PrintTo (const ShiftCase& c, std::ostream* os) { *os << c.input << " Hz shifted by " << c.shift; }
+
 class FrequencyShifterSideband : public ::testing::TestWithParam<ShiftCase>
 {
 };
@@ -444,6 +448,8 @@ struct CombDelayCase
     float frequency;
     int expectedDelay;
 };
+
+void PrintTo (const CombDelayCase& c, std::ostream* os) { *os << c.rate << " Hz, comb " << c.frequency << " Hz -> " << c.expectedDelay; }
 
 class MetalCombDelay : public ::testing::TestWithParam<CombDelayCase>
 {
@@ -509,6 +515,8 @@ struct CrushStepCase
     float bits;
     float levels;
 };
+
+void PrintTo (const CrushStepCase& c, std::ostream* os) { *os << "bits " << c.bits << " -> " << c.levels << " levels"; }
 
 class CrusherSteps : public ::testing::TestWithParam<CrushStepCase>
 {
@@ -727,6 +735,8 @@ struct ThresholdCase
     float semitones;
     bool active;
 };
+
+void PrintTo (const ThresholdCase& c, std::ostream* os) { *os << c.semitones << " semitones, " << (c.active ? "active" : "inactive"); }
 
 class PitchShifterThreshold : public ::testing::TestWithParam<ThresholdCase>
 {

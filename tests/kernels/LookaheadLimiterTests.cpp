@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -65,6 +66,8 @@ struct LookaheadCase
     double sampleRate;
     int lookahead;
 };
+
+void PrintTo (const LookaheadCase& c, std::ostream* os) { *os << c.sampleRate << " Hz -> " << c.lookahead; }
 
 class LimiterLookahead : public ::testing::TestWithParam<LookaheadCase>
 {
@@ -150,6 +153,8 @@ struct ImpulseCase
     float height;
     bool onRightChannel;
 };
+
+void PrintTo (const ImpulseCase& c, std::ostream* os) { *os << c.sampleRate << " Hz, height " << c.height << (c.onRightChannel ? ", right" : ", left"); }
 
 class LimiterImpulse : public ::testing::TestWithParam<ImpulseCase>
 {

@@ -80,6 +80,8 @@ struct TailCase
     int expectedSamples;
 };
 
+void PrintTo (const TailCase& c, std::ostream* os) { *os << c.sampleRate << " Hz, amount " << c.amount << " -> " << c.expectedSamples; }
+
 class ReverbTailLength : public ::testing::TestWithParam<TailCase> {};
 
 TEST_P (ReverbTailLength, MatchesDecayPlusMargin)
@@ -336,6 +338,8 @@ struct EchoTimeCase
     float expectedDelay; // smoothed delay in samples
 };
 
+void PrintTo (const EchoTimeCase& c, std::ostream* os) { *os << "time " << c.timeSeconds << " s -> " << c.expectedDelay; }
+
 class EchoDelayTime : public ::testing::TestWithParam<EchoTimeCase> {};
 
 // The tap is read before the current sample is written, so an echo arrives delay + 1 samples
@@ -531,6 +535,8 @@ struct LeadCase
     float maxLeadSeconds;
     int expectedLead;
 };
+
+void PrintTo (const LeadCase& c, std::ostream* os) { *os << "max lead " << c.maxLeadSeconds << " s -> " << c.expectedLead; }
 
 class ReverseSwellRegionLead : public ::testing::TestWithParam<LeadCase> {};
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -204,6 +205,8 @@ struct StutterPatternCase
     float gate;
     int sounding;   // samples of each 12000-sample repeat that sound
 };
+
+void PrintTo (const StutterPatternCase& c, std::ostream* os) { *os << "gate " << c.gate; }
 
 class StutterStraightEighths : public ::testing::TestWithParam<StutterPatternCase> {};
 
@@ -463,6 +466,8 @@ struct RewindCase
     float speed;
     float slow;
 };
+
+void PrintTo (const RewindCase& c, std::ostream* os) { *os << "speed " << c.speed << ", slow " << c.slow; }
 
 class RewindPath : public ::testing::TestWithParam<RewindCase> {};
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -154,6 +155,8 @@ struct StretchCase
     double hz;
 };
 
+void PrintTo (const StretchCase& c, std::ostream* os) { *os << "factor " << c.factor << " at " << c.hz << " Hz"; }
+
 class WsolaKeepsPitch : public ::testing::TestWithParam<StretchCase> {};
 
 TEST_P (WsolaKeepsPitch, StretchedSineKeepsItsPitchAndLevel)
@@ -183,6 +186,8 @@ struct FitCase
     double pitch;   // of a 440 Hz source after the fit
     const char* path;
 };
+
+void PrintTo (const FitCase& c, std::ostream* os) { *os << c.path; }
 
 class FitToLengthPath : public ::testing::TestWithParam<FitCase> {};
 
