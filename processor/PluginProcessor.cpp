@@ -1,19 +1,19 @@
 #include "processor/PluginProcessor.h"
 
 #include "document/PresetTable.h"
+#include "render/StageList.h"
 #include "ui/PluginEditor.h"
 
 #include <cmath>
 
 namespace
 {
-    constexpr int numPresets = 10;
-
-    int clampPresetIndex (float raw) noexcept
+    // The "preset" value by truncation, kept within the table (a NaN gives the first preset).
+    int presetIndexFromRaw (float raw) noexcept
     {
         if (! std::isfinite (raw) || raw < 0.0f)
             return 0;
-        return juce::jmin (numPresets - 1, static_cast<int> (raw));
+        return juce::jmin (pk::drop::numPresets - 1, static_cast<int> (raw));
     }
 
     const char* const macroParameterIds[] = { "riser", "laser", "crush", "space", "throw" };
@@ -40,7 +40,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout PlonkwerkAudioProcessor::cre
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     juce::StringArray presetNames;
-    for (int i = 0; i < numPresets; ++i)
+    for (int i = 0; i < pk::drop::numPresets; ++i)
         presetNames.add (juce::String::fromUTF8 (pk::drop::PresetTable[(size_t) i].name));
 
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "preset", 1 }, "Preset", presetNames, 0));
@@ -138,7 +138,7 @@ void PlonkwerkAudioProcessor::setIHostApplication (Steinberg::FUnknown* hostCont
 
 int PlonkwerkAudioProcessor::getPresetIndex() const noexcept
 {
-    return clampPresetIndex (presetValue->load());
+    return presetIndexFromRaw (presetValue->load());
 }
 
 std::array<float, pk::drop::numMacros> PlonkwerkAudioProcessor::readMacros() const noexcept
@@ -332,20 +332,9 @@ PlonkwerkAudioProcessor::LiveChainSpec PlonkwerkAudioProcessor::buildLiveChainSp
                 continue;
             if (z.kind == pk::drop::ZorpKind::pump)
                 tempoSynced = true;
-            if (z.kind == pk::drop::ZorpKind::echo_throw)
-            {
-                const auto& row = pk::drop::catalogueEntry (z.kind);
-                float syncBeats = 0.0f, slapMs = 0.0f;
-                for (int p = 0; p < row.paramCount; ++p)
-                {
-                    if (juce::String (row.params[(size_t) p].id) == "sync_beats")
-                        syncBeats = z.params[(size_t) p];
-                    if (juce::String (row.params[(size_t) p].id) == "slap_ms")
-                        slapMs = z.params[(size_t) p];
-                }
-                if (syncBeats > 0.0f && slapMs <= 0.0f)
-                    tempoSynced = true;
-            }
+            if (z.kind == pk::drop::ZorpKind::echo_throw && pk::drop::zorpParam (z, "sync_beats") > 0.0f
+                && pk::drop::zorpParam (z, "slap_ms") <= 0.0f)
+                tempoSynced = true;
         }
         spec.tempoBpm = tempoSynced ? tempoBpm.load() : 0.0f;
     }

@@ -307,7 +307,6 @@ private:
     double stopClickMs = 0.0;
     int takeNameLoadId = 0;
     bool takeReadyToName = false;
-    juce::SpinLock statusNoticeLock;
     juce::String statusNotice;
     bool statusNoticeAlert = false;
 

@@ -49,7 +49,6 @@ public:
     const LiveZorpEntry& getEntry (int index) const { return entries[(size_t) index]; }
     float getTargetMix (int index) const noexcept { return targetMix[(size_t) index].load (std::memory_order_relaxed); }
     int getPosition() const noexcept { return position; }
-    const std::array<float, numMacros>& getRecipeMacros() const noexcept { return recipeMacros; }
 
     /** Moves the timeline position (for tests of the wrap). */
     void setPosition (int newPosition) noexcept { position = newPosition; }
