@@ -84,8 +84,7 @@ void BM_PitchShifter (benchmark::State& state)
 void BM_LookaheadLimiter (benchmark::State& state)
 {
     // Noise at ±0.5 scaled by 4 so that the limiter works on most peaks.
-    runKernel<pk::drop::LookaheadLimiter> (state, [] (auto& k, float* l, float* r, int n)
-    {
+    runKernel<pk::drop::LookaheadLimiter> (state, [] (auto& k, float* l, float* r, int n) {
         for (int i = 0; i < n; ++i)
         {
             l[i] *= 4.0f;

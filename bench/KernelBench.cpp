@@ -48,8 +48,7 @@ struct StereoNoise
 void BM_Sanitise (benchmark::State& state)
 {
     StereoNoise noise;
-    noise.run (state, [] (float* l, float* r, int n)
-    {
+    noise.run (state, [] (float* l, float* r, int n) {
         for (int i = 0; i < n; ++i)
         {
             l[i] = sanitiseSample (l[i]);
@@ -65,8 +64,7 @@ void BM_NoiseGenerator (benchmark::State& state)
     NoiseGenerator gen[2];
     gen[0].seed (0x7e57ed01);
     gen[1].seed (0x51a9c0de);
-    noise.run (state, [&] (float* l, float* r, int n)
-    {
+    noise.run (state, [&] (float* l, float* r, int n) {
         for (int i = 0; i < n; ++i)
         {
             l[i] += 0.1f * gen[0].bipolar();
@@ -82,8 +80,7 @@ void BM_OnePoleSmoother (benchmark::State& state)
     OnePoleSmoother gain;
     gain.setTime (20.0f, sampleRate);
     float target = 0.0f;
-    noise.run (state, [&] (float* l, float* r, int n)
-    {
+    noise.run (state, [&] (float* l, float* r, int n) {
         target = 1.0f - target; // a new target every block keeps the smoother moving
         for (int i = 0; i < n; ++i)
         {
@@ -102,8 +99,7 @@ void BM_DelayLineLinear (benchmark::State& state)
     for (auto& d : line)
         d.prepare ((int) (0.05 * sampleRate));
     float delay = 100.0f;
-    noise.run (state, [&] (float* l, float* r, int n)
-    {
+    noise.run (state, [&] (float* l, float* r, int n) {
         for (int i = 0; i < n; ++i)
         {
             delay = delay < 2000.0f ? delay + 0.013f : 100.0f;
@@ -123,8 +119,7 @@ void BM_DelayLineCubic (benchmark::State& state)
     for (auto& d : line)
         d.prepare ((int) (0.05 * sampleRate));
     double delay = 100.0;
-    noise.run (state, [&] (float* l, float* r, int n)
-    {
+    noise.run (state, [&] (float* l, float* r, int n) {
         for (int i = 0; i < n; ++i)
         {
             delay = delay < 2000.0 ? delay + 0.013 : 100.0;
@@ -146,8 +141,7 @@ void BM_StateVariableFilter (benchmark::State& state)
         f.init (sampleRate);
         f.setup (1200.0f, 0.9f);
     }
-    noise.run (state, [&] (float* l, float* r, int n)
-    {
+    noise.run (state, [&] (float* l, float* r, int n) {
         for (int i = 0; i < n; ++i)
         {
             l[i] = svf[0].tickLow (l[i]);
@@ -165,8 +159,7 @@ void BM_StateVariableFilterSweep (benchmark::State& state)
     for (auto& f : svf)
         f.init (sampleRate);
     float cutoff = 200.0f;
-    noise.run (state, [&] (float* l, float* r, int n)
-    {
+    noise.run (state, [&] (float* l, float* r, int n) {
         for (int i = 0; i < n; ++i)
         {
             if ((i & 31) == 0)
@@ -188,8 +181,7 @@ void BM_Biquad (benchmark::State& state)
     Biquad b[2];
     for (auto& q : b)
         q.set (BiquadType::peaking, sampleRate, 2500.0, 0.8, 4.0);
-    noise.run (state, [&] (float* l, float* r, int n)
-    {
+    noise.run (state, [&] (float* l, float* r, int n) {
         for (int i = 0; i < n; ++i)
         {
             l[i] = b[0].process (l[i]);
@@ -204,8 +196,7 @@ void BM_EqChain (benchmark::State& state)
     StereoNoise noise;
     EqChain eq;
     eq.prepare (sampleRate);
-    noise.run (state, [&] (float* l, float* r, int n)
-    {
+    noise.run (state, [&] (float* l, float* r, int n) {
         // Settings arrive with every block, as the live voice passes them.
         eq.set ({ 90.0f, 12000.0f, 150.0f, 2.0f, 900.0f, -2.0f, 3500.0f, 3.0f, 2.5f });
         eq.process (l, r, n);

@@ -7,47 +7,47 @@
 
 namespace
 {
-    /** Eight Zorps that all qualify for the live chain, across every stage. */
-    pk::drop::Treatment eightLiveZorps()
+/** Eight Zorps that all qualify for the live chain, across every stage. */
+pk::drop::Treatment eightLiveZorps()
+{
+    using pk::drop::ZorpKind;
+    pk::drop::Treatment t;
+    t.recipe = -1;
+    for (auto kind : { ZorpKind::polish, ZorpKind::hard_tune, ZorpKind::radio, ZorpKind::vocoder,
+                       ZorpKind::doubler, ZorpKind::filter_sweep, ZorpKind::echo_throw, ZorpKind::reverb })
+        t.effects.push_back (pk::drop::makeEffectBlock (kind));
+    return t;
+}
+
+void liveZorpChainOfEight (benchmark::State& state)
+{
+    constexpr double sr = 48000.0;
+    constexpr int block = 128;
+    const auto input = pk::bench::makeVoiced (sr, 1.0, 140.0);
+    const std::array<float, pk::drop::numMacros> macros { 0.0f, 0.0f, 0.0f, 0.3f, 0.08f };
+
+    pk::drop::LiveZorpChainHandover handover;
+    handover.prepare (sr, block);
+    handover.installNow (pk::drop::buildLiveZorpChain (eightLiveZorps(), macros, 3.0, sr, 120.0f));
+    if (handover.getCurrent() == nullptr || handover.getCurrent()->getNumEntries() != 8)
     {
-        using pk::drop::ZorpKind;
-        pk::drop::Treatment t;
-        t.recipe = -1;
-        for (auto kind : { ZorpKind::polish, ZorpKind::hard_tune, ZorpKind::radio, ZorpKind::vocoder,
-                           ZorpKind::doubler, ZorpKind::filter_sweep, ZorpKind::echo_throw, ZorpKind::reverb })
-            t.effects.push_back (pk::drop::makeEffectBlock (kind));
-        return t;
+        state.SkipWithError ("the chain does not hold eight Zorps");
+        return;
     }
 
-    void liveZorpChainOfEight (benchmark::State& state)
+    std::vector<float> left ((size_t) block), right ((size_t) block);
+    for (auto _ : state)
     {
-        constexpr double sr = 48000.0;
-        constexpr int block = 128;
-        const auto input = pk::bench::makeVoiced (sr, 1.0, 140.0);
-        const std::array<float, pk::drop::numMacros> macros { 0.0f, 0.0f, 0.0f, 0.3f, 0.08f };
-
-        pk::drop::LiveZorpChainHandover handover;
-        handover.prepare (sr, block);
-        handover.installNow (pk::drop::buildLiveZorpChain (eightLiveZorps(), macros, 3.0, sr, 120.0f));
-        if (handover.getCurrent() == nullptr || handover.getCurrent()->getNumEntries() != 8)
+        for (size_t start = 0; start + block <= input.size(); start += block)
         {
-            state.SkipWithError ("the chain does not hold eight Zorps");
-            return;
+            std::copy_n (input.begin() + (long) start, block, left.begin());
+            std::copy_n (input.begin() + (long) start, block, right.begin());
+            handover.process (left.data(), right.data(), block);
         }
-
-        std::vector<float> left ((size_t) block), right ((size_t) block);
-        for (auto _ : state)
-        {
-            for (size_t start = 0; start + block <= input.size(); start += block)
-            {
-                std::copy_n (input.begin() + (long) start, block, left.begin());
-                std::copy_n (input.begin() + (long) start, block, right.begin());
-                handover.process (left.data(), right.data(), block);
-            }
-            benchmark::DoNotOptimize (left.data());
-        }
-        pk::bench::reportRealtime (state, (double) (input.size() / block * block) / sr);
+        benchmark::DoNotOptimize (left.data());
     }
+    pk::bench::reportRealtime (state, (double) (input.size() / block * block) / sr);
+}
 }
 
 BENCHMARK (liveZorpChainOfEight)->Unit (benchmark::kMillisecond);

@@ -28,7 +28,14 @@ void BM_SynthesiseBlort (benchmark::State& state)
 }
 BENCHMARK (BM_SynthesiseBlort)->DenseRange (0, 6)->Unit (benchmark::kMillisecond);
 
-enum EditKind { stutter, tapeStop, reverse, rewind, scratch };
+enum EditKind
+{
+    stutter,
+    tapeStop,
+    reverse,
+    rewind,
+    scratch
+};
 
 void BM_TimeEdit (benchmark::State& state)
 {
@@ -47,11 +54,11 @@ void BM_TimeEdit (benchmark::State& state)
     {
         switch (edit)
         {
-            case stutter:  pk::drop::stutterEdit (left, right, start, end, 0.8f, 120.0f, 0.25f, 0x51A9C0DE, sampleRate, 0.4f, 0); break;
+            case stutter: pk::drop::stutterEdit (left, right, start, end, 0.8f, 120.0f, 0.25f, 0x51A9C0DE, sampleRate, 0.4f, 0); break;
             case tapeStop: pk::drop::tapeStopEdit (left, right, start, end, 0.05f, sampleRate); break;
-            case reverse:  pk::drop::reverseEdit (left, right, start, end, 1.0f, sampleRate); break;
-            case rewind:   pk::drop::rewindEdit (left, right, start, end, 1.0f, 3.0f, 0.6f, sampleRate); break;
-            case scratch:  pk::drop::scratchEdit (left, right, start, end, 1.0f, 120.0f, 2.0f, 0.15f, 0.5f, sampleRate); break;
+            case reverse: pk::drop::reverseEdit (left, right, start, end, 1.0f, sampleRate); break;
+            case rewind: pk::drop::rewindEdit (left, right, start, end, 1.0f, 3.0f, 0.6f, sampleRate); break;
+            case scratch: pk::drop::scratchEdit (left, right, start, end, 1.0f, 120.0f, 2.0f, 0.15f, 0.5f, sampleRate); break;
         }
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());

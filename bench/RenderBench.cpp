@@ -65,8 +65,7 @@ void BM_RenderFullDrop (benchmark::State& state)
 {
     static const auto sample = pk::drop::testing::makeFullDropSample (benchRate);
     const auto treatment = pk::drop::testing::makeFullDropTreatment();
-    renderAndReport (state, treatment, [] (const std::string& path) -> const pk::drop::StereoBuffer*
-                     { return path == pk::drop::testing::fullDropSamplePath ? &sample : nullptr; });
+    renderAndReport (state, treatment, [] (const std::string& path) -> const pk::drop::StereoBuffer* { return path == pk::drop::testing::fullDropSamplePath ? &sample : nullptr; });
 }
 BENCHMARK (BM_RenderFullDrop)->Unit (benchmark::kMillisecond);
 

@@ -7,28 +7,28 @@ namespace pk::notice
 
 namespace
 {
-    // The decimal number at the start of a text; no digits give 0.
-    juce::int64 leadingNumber (juce::String::CharPointerType p, int maxChars)
+// The decimal number at the start of a text; no digits give 0.
+juce::int64 leadingNumber (juce::String::CharPointerType p, int maxChars)
+{
+    juce::int64 value = 0;
+    for (int i = 0; i < maxChars && *p >= '0' && *p <= '9'; ++i, ++p)
     {
-        juce::int64 value = 0;
-        for (int i = 0; i < maxChars && *p >= '0' && *p <= '9'; ++i, ++p)
-        {
-            value = value * 10 + (*p - '0');
-            if (value > 1'000'000'000'000LL)
-                break;
-        }
-        return value;
+        value = value * 10 + (*p - '0');
+        if (value > 1'000'000'000'000LL)
+            break;
     }
+    return value;
+}
 
-    juce::int64 leadingNumber (const juce::String& text)
-    {
-        return leadingNumber (text.getCharPointer(), text.length());
-    }
+juce::int64 leadingNumber (const juce::String& text)
+{
+    return leadingNumber (text.getCharPointer(), text.length());
+}
 
-    int fieldAt (const juce::String& text, int start, int length)
-    {
-        return (int) leadingNumber (text.substring (start, start + length));
-    }
+int fieldAt (const juce::String& text, int start, int length)
+{
+    return (int) leadingNumber (text.substring (start, start + length));
+}
 }
 
 int compareVersions (const juce::String& a, const juce::String& b)
@@ -90,7 +90,7 @@ juce::String todayIsoDate()
         local = std::tm {};
 
     return juce::String (local.tm_year + 1900) + "-" + juce::String (local.tm_mon + 1).paddedLeft ('0', 2)
-         + "-" + juce::String (local.tm_mday).paddedLeft ('0', 2);
+        + "-" + juce::String (local.tm_mday).paddedLeft ('0', 2);
 }
 
 bool isOutOfDate (const std::optional<Notice>& notice, const juce::String& currentVersion, const juce::String& today)

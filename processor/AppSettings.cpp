@@ -7,24 +7,24 @@ namespace Plonkwerk
 
 namespace
 {
-    struct SettingsOverride
-    {
-        std::mutex lock;
-        juce::File file;
-    };
+struct SettingsOverride
+{
+    std::mutex lock;
+    juce::File file;
+};
 
-    SettingsOverride& settingsOverride()
-    {
-        static SettingsOverride instance; // initialised once, thread-safely
-        return instance;
-    }
+SettingsOverride& settingsOverride()
+{
+    static SettingsOverride instance; // initialised once, thread-safely
+    return instance;
+}
 
-    juce::File currentOverride()
-    {
-        auto& o = settingsOverride();
-        std::lock_guard<std::mutex> guard (o.lock);
-        return o.file;
-    }
+juce::File currentOverride()
+{
+    auto& o = settingsOverride();
+    std::lock_guard<std::mutex> guard (o.lock);
+    return o.file;
+}
 }
 
 juce::PropertiesFile::Options appSettingsOptions()

@@ -8,16 +8,16 @@
 
 namespace
 {
-    // The "preset" value by truncation, kept within the table (a NaN gives the first preset).
-    int presetIndexFromRaw (float raw) noexcept
-    {
-        if (! std::isfinite (raw) || raw < 0.0f)
-            return 0;
-        return juce::jmin (pk::drop::numPresets - 1, static_cast<int> (raw));
-    }
+// The "preset" value by truncation, kept within the table (a NaN gives the first preset).
+int presetIndexFromRaw (float raw) noexcept
+{
+    if (! std::isfinite (raw) || raw < 0.0f)
+        return 0;
+    return juce::jmin (pk::drop::numPresets - 1, static_cast<int> (raw));
+}
 
-    const char* const macroParameterIds[] = { "riser", "laser", "crush", "space", "throw" };
-    const char* const macroParameterNames[] = { "Riser", "Laser", "Crush", "Space", "Throw" };
+const char* const macroParameterIds[] = { "riser", "laser", "crush", "space", "throw" };
+const char* const macroParameterNames[] = { "Riser", "Laser", "Crush", "Space", "Throw" };
 }
 
 //==============================================================================
@@ -353,8 +353,7 @@ void PlonkwerkAudioProcessor::drainLiveInput()
 
     int start1, size1, start2, size2;
     liveInputFifo.prepareToRead (liveInputFifo.getNumReady(), start1, size1, start2, size2);
-    auto copyPart = [this, length] (int start, int size)
-    {
+    auto copyPart = [this, length] (int start, int size) {
         const float* l = liveInputBuffer.getReadPointer (0);
         const float* r = liveInputBuffer.getReadPointer (1);
         for (int i = 0; i < size; ++i)
@@ -523,7 +522,7 @@ void PlonkwerkAudioProcessor::processSubBlock (float* left, float* right, int n,
     // listening or running recording keeps it out too.
     const int state = recordState.load();
     const bool monitored = wrapperType != wrapperType_Standalone && inputOn.load()
-                        && state != Plonkwerk::recordListening && state != Plonkwerk::recordRecording;
+        && state != Plonkwerk::recordListening && state != Plonkwerk::recordRecording;
     if (! monitored)
     {
         std::fill (left, left + n, 0.0f);
@@ -587,9 +586,9 @@ void PlonkwerkAudioProcessor::selectLiveSide (float* left, float* right, int n,
         std::copy (right, right + n, warmRight.begin());
         runLiveSide (liveChainTarget, warmLeft.data(), warmRight.data(), n);
         const bool ready = liveChainTarget
-                             ? (liveZorpHandover.getCrossfadeRemaining() == 0
-                                && liveZorpHandover.getCurrent() == lastBuiltLiveChain.load())
-                             : ! livePresetVoices.isCrossfading();
+            ? (liveZorpHandover.getCrossfadeRemaining() == 0
+               && liveZorpHandover.getCurrent() == lastBuiltLiveChain.load())
+            : ! livePresetVoices.isCrossfading();
         runLiveSide (liveChainMode, left, right, n);
         if (ready)
         {

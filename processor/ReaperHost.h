@@ -2,7 +2,10 @@
 
 #include "processor/ProcessorTypes.h"
 
-namespace Steinberg { class FUnknown; }
+namespace Steinberg
+{
+class FUnknown;
+}
 
 namespace Plonkwerk
 {

@@ -54,9 +54,9 @@ inline constexpr int maxZorps = 8;
 inline constexpr int maxBlorts = 8;
 
 // Limits of a sanitised Treatment.
-inline constexpr double maxTimeSeconds = 3600.0;   // every time lies within -3600..3600
-inline constexpr double minBlockSeconds = 0.01;    // every block is at least this long
-inline constexpr double minLengthSeconds = 0.01;   // range of Treatment::lengthSeconds
+inline constexpr double maxTimeSeconds = 3600.0; // every time lies within -3600..3600
+inline constexpr double minBlockSeconds = 0.01;  // every block is at least this long
+inline constexpr double minLengthSeconds = 0.01; // range of Treatment::lengthSeconds
 inline constexpr double maxLengthSeconds = 45.0;
 inline constexpr double defaultLengthSeconds = 4.0;
 

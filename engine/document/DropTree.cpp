@@ -213,7 +213,8 @@ std::int32_t readSoundIndex (const juce::ValueTree& tree)
     {
         const auto number = std::trunc (static_cast<double> (value));
         return std::isfinite (number) && number >= (double) intMin && number <= (double) intMax
-                 ? (std::int32_t) number : -1;
+            ? (std::int32_t) number
+            : -1;
     }
 
     if (value.isInt64())
@@ -312,7 +313,7 @@ std::optional<SoundBlock> readSound (const juce::ValueTree& node, double keptVoc
     {
         // No usable lane: under the vocal when the Blort overlaps it, else over it.
         const bool overlapsVocal = block.end > laneTolerance
-                                && (keptVocalLength == 0.0 || block.start < keptVocalLength - laneTolerance);
+            && (keptVocalLength == 0.0 || block.start < keptVocalLength - laneTolerance);
         block.lane = overlapsVocal ? BlortLane::under : BlortLane::over;
     }
 

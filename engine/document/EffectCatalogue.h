@@ -64,7 +64,7 @@ inline constexpr int numMacros = 5;
 
 struct EffectParamSpec
 {
-    const char* id = nullptr;    // saved as the property "p_" + id
+    const char* id = nullptr; // saved as the property "p_" + id
     const char* label = nullptr;
     float minValue = 0.0f;
     float maxValue = 0.0f;
@@ -76,10 +76,10 @@ struct EffectKindSpec
     std::int32_t kind = 0;
     const char* id = nullptr;
     const char* label = nullptr;
-    std::uint8_t stage = 0;       // 0..4, processed lowest first
-    std::uint8_t editClass = 0;   // an EditClass value
+    std::uint8_t stage = 0;     // 0..4, processed lowest first
+    std::uint8_t editClass = 0; // an EditClass value
     std::uint8_t macroIndex = macroNone;
-    std::int32_t paramCount = 0;  // 1..11
+    std::int32_t paramCount = 0; // 1..11
     std::array<EffectParamSpec, maxEffectParams> params {};
 };
 

@@ -6,7 +6,7 @@ namespace pk::drop
 {
 
 // The ten presets. Preset 3's description keeps its two inner quotation marks.
-const std::array<PresetRow, numPresets> PresetTable {{
+const std::array<PresetRow, numPresets> PresetTable { {
     // 0
     PresetRow {
         .name = "Name Drop Classic",
@@ -397,7 +397,7 @@ const std::array<PresetRow, numPresets> PresetTable {{
         .stereoWidth = 0.8f,
         .outputDb = -1.6f,
     },
-}};
+} };
 
 const std::array<PresetRow, numPresets>& presetTable() noexcept
 {
@@ -424,97 +424,97 @@ void buildRecipe (int index, Treatment& treatment)
     // catalogue ids of the values, in slot order. Every Blort is made by makeSoundBlock.
     switch (index)
     {
-    case 0: // "Name Drop Classic"
-        // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
-        effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 100.0f, 2.5f, 0.6666667f, 0.0f, 0.0f, 14000.0f, 0.0f, -1.5f, 0.0f, -0.5f }));
-        // amount, time_s, slap_ms, feedback, tail_s, sync_beats
-        effects.push_back (makeEffectBlock (ZorpKind::echo_throw, { 0.044f, 0.25f, 0.0f, 0.2246f, 1.032f, 0.5f }));
-        // amount, decay_s, damping, predelay_ms, gate_hold_s
-        effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.165f, 0.925f, 0.273f, 18.0f, 0.0f }));
-        return;
-    case 1: // "Hype Booster"
-        // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
-        effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 120.0f, 3.5f, 0.8333333f, 0.0f, 0.0f, 20000.0f, 0.0f, 0.0f, 5.0f, -2.3f }));
-        // amount, detune_cents, delay_ms, spread
-        effects.push_back (makeEffectBlock (ZorpKind::doubler, { 0.6f, 5.4f, 19.0f, 1.0f }));
-        // amount, bits, rate_hz, drive_db
-        effects.push_back (makeEffectBlock (ZorpKind::crush, { 0.28f, 15.04f, 35830.0f, 1.44f }));
-        // amount, time_s, slap_ms, feedback, tail_s, sync_beats
-        effects.push_back (makeEffectBlock (ZorpKind::echo_throw, { 0.37f, 0.25f, 120.12f, 0.321f, 2.22f, 0.0f }));
-        // amount, decay_s, damping, predelay_ms, gate_hold_s
-        effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.07f, 0.397f, 0.431f, 12.0f, 0.0f }));
-        return;
-    case 2: // "Riser Drop"
-        // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
-        effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 60.0f, 0.0f, 0.5f, 0.0f, 0.0f, 20000.0f, 0.0f, 0.0f, 0.0f, 0.3f }));
-        // amount, semitones, sweep_s, noise, filter_hz
-        effects.push_back (makeEffectBlock (ZorpKind::riser, { 0.7f, 10.0f, 0.0f, 0.0f, 2170.0f }));
-        // amount, decay_s, damping, predelay_ms, gate_hold_s
-        effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.1375f, 0.719f, 0.416f, 12.0f, 0.0f }));
-        sounds.push_back (makeSoundBlock (BlortKind::riser_sweep, 0.0, 1.89, -13.0f));
-        return;
-    case 3: // "Laser Alien"
-        // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
-        effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 90.0f, 0.0f, 0.5f, 0.0f, 0.0f, 20000.0f, 0.0f, 0.0f, 0.0f, 4.5f }));
-        // amount, ring_hz, shift_hz, comb, ring_mix, shift_mix
-        effects.push_back (makeEffectBlock (ZorpKind::laser, { 1.0f, 800.0f, 220.0f, 0.5f, 0.7f, 0.8f }));
-        // amount, time_s, slap_ms, feedback, tail_s, sync_beats
-        effects.push_back (makeEffectBlock (ZorpKind::echo_throw, { 0.0825f, 0.25f, 0.0f, 0.238f, 1.41f, 0.5f }));
-        // amount, decay_s, damping, predelay_ms, gate_hold_s
-        effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.09f, 0.493f, 0.426f, 12.0f, 0.0f }));
-        return;
-    case 4: // "Tape Stop Brake"
-        // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
-        effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 70.0f, 0.0f, 0.5f, 0.0f, 0.0f, 20000.0f, 0.0f, 0.0f, 0.0f, 0.4f }));
-        // amount, end_rate, seconds
-        effects.push_back (makeEffectBlock (ZorpKind::tape_stop, { 1.0f, 0.6f, 2.0f }));
-        // amount, decay_s, damping, predelay_ms, gate_hold_s
-        effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.05f, 0.325f, 0.4365f, 12.0f, 0.0f }));
-        return;
-    case 5: // "Reverse Swell"
-        // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
-        effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 80.0f, 0.0f, 0.5f, 0.0f, 0.0f, 20000.0f, 0.0f, 0.0f, 0.0f, 0.0f }));
-        // amount, decay_s, damping, predelay_ms, gate_hold_s
-        effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.09f, 2.95f, 0.287f, 5.0f, 0.0f }));
-        // amount, grain_ms, mix, damping
-        effects.push_back (makeEffectBlock (ZorpKind::reverse_swell, { 0.6f, 2520.0f, 0.7f, 0.35f }));
-        return;
-    case 6: // "Stutter Chopper"
-        // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
-        effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 90.0f, 0.0f, 0.5f, 0.0f, 0.0f, 20000.0f, 0.0f, 0.0f, 0.0f, 0.7f }));
-        // amount, beats, gate, pattern, seed
-        effects.push_back (makeEffectBlock (ZorpKind::stutter, { 1.0f, 0.5f, 0.75f, 0.0f, 0.0f }));
-        // amount, time_s, slap_ms, feedback, tail_s, sync_beats
-        effects.push_back (makeEffectBlock (ZorpKind::echo_throw, { 0.066f, 0.25f, 0.0f, 0.187f, 1.248f, 0.5f }));
-        // amount, decay_s, damping, predelay_ms, gate_hold_s
-        effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.025f, 0.269f, 0.443f, 12.0f, 0.51f }));
-        return;
-    case 7: // "Impact Boom"
-        // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
-        effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 70.0f, 2.0f, 0.6666667f, 0.0f, 0.0f, 20000.0f, 0.0f, 0.0f, 0.0f, -0.7f }));
-        // amount, bits, rate_hz, drive_db
-        effects.push_back (makeEffectBlock (ZorpKind::crush, { 0.175f, 15.4f, 38860.0f, 0.9f }));
-        // amount, decay_s, damping, predelay_ms, gate_hold_s
-        effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.385f, 3.925f, 0.4345f, 12.0f, 0.0f }));
-        sounds.push_back (makeSoundBlock (BlortKind::impact, 0.0, 2.0, -1.5f));
-        sounds.push_back (makeSoundBlock (BlortKind::explosion, 0.0, 0.01, -6.0f));
-        return;
-    case 8: // "Telephone Lo-Fi"
-        // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
-        effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 300.0f, 3.0f, 0.0f, 0.0f, 0.0f, 3400.0f, 0.0f, 0.0f, 0.0f, 0.8f }));
-        // amount, bits, rate_hz, drive_db
-        effects.push_back (makeEffectBlock (ZorpKind::crush, { 1.0f, 8.0f, 7973.0f, 12.0f }));
-        // amount, low_hz, high_hz, presence_db, comp
-        effects.push_back (makeEffectBlock (ZorpKind::radio, { 1.0f, 60.0f, 16000.0f, 0.0f, 1.0f }));
-        // amount, decay_s, damping, predelay_ms, gate_hold_s
-        effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.025f, 0.269f, 0.443f, 12.0f, 0.0f }));
-        return;
-    default: // 9 "Radio Announcer", and any index outside 0..8
-        // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
-        effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 70.0f, 2.5f, 1.0f, 1.0f, 0.8f, 20000.0f, 3.0f, -2.5f, 2.0f, -1.0f }));
-        // amount, decay_s, damping, predelay_ms, gate_hold_s
-        effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.025f, 0.269f, 0.443f, 12.0f, 0.0f }));
-        return;
+        case 0: // "Name Drop Classic"
+            // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
+            effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 100.0f, 2.5f, 0.6666667f, 0.0f, 0.0f, 14000.0f, 0.0f, -1.5f, 0.0f, -0.5f }));
+            // amount, time_s, slap_ms, feedback, tail_s, sync_beats
+            effects.push_back (makeEffectBlock (ZorpKind::echo_throw, { 0.044f, 0.25f, 0.0f, 0.2246f, 1.032f, 0.5f }));
+            // amount, decay_s, damping, predelay_ms, gate_hold_s
+            effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.165f, 0.925f, 0.273f, 18.0f, 0.0f }));
+            return;
+        case 1: // "Hype Booster"
+            // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
+            effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 120.0f, 3.5f, 0.8333333f, 0.0f, 0.0f, 20000.0f, 0.0f, 0.0f, 5.0f, -2.3f }));
+            // amount, detune_cents, delay_ms, spread
+            effects.push_back (makeEffectBlock (ZorpKind::doubler, { 0.6f, 5.4f, 19.0f, 1.0f }));
+            // amount, bits, rate_hz, drive_db
+            effects.push_back (makeEffectBlock (ZorpKind::crush, { 0.28f, 15.04f, 35830.0f, 1.44f }));
+            // amount, time_s, slap_ms, feedback, tail_s, sync_beats
+            effects.push_back (makeEffectBlock (ZorpKind::echo_throw, { 0.37f, 0.25f, 120.12f, 0.321f, 2.22f, 0.0f }));
+            // amount, decay_s, damping, predelay_ms, gate_hold_s
+            effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.07f, 0.397f, 0.431f, 12.0f, 0.0f }));
+            return;
+        case 2: // "Riser Drop"
+            // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
+            effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 60.0f, 0.0f, 0.5f, 0.0f, 0.0f, 20000.0f, 0.0f, 0.0f, 0.0f, 0.3f }));
+            // amount, semitones, sweep_s, noise, filter_hz
+            effects.push_back (makeEffectBlock (ZorpKind::riser, { 0.7f, 10.0f, 0.0f, 0.0f, 2170.0f }));
+            // amount, decay_s, damping, predelay_ms, gate_hold_s
+            effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.1375f, 0.719f, 0.416f, 12.0f, 0.0f }));
+            sounds.push_back (makeSoundBlock (BlortKind::riser_sweep, 0.0, 1.89, -13.0f));
+            return;
+        case 3: // "Laser Alien"
+            // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
+            effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 90.0f, 0.0f, 0.5f, 0.0f, 0.0f, 20000.0f, 0.0f, 0.0f, 0.0f, 4.5f }));
+            // amount, ring_hz, shift_hz, comb, ring_mix, shift_mix
+            effects.push_back (makeEffectBlock (ZorpKind::laser, { 1.0f, 800.0f, 220.0f, 0.5f, 0.7f, 0.8f }));
+            // amount, time_s, slap_ms, feedback, tail_s, sync_beats
+            effects.push_back (makeEffectBlock (ZorpKind::echo_throw, { 0.0825f, 0.25f, 0.0f, 0.238f, 1.41f, 0.5f }));
+            // amount, decay_s, damping, predelay_ms, gate_hold_s
+            effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.09f, 0.493f, 0.426f, 12.0f, 0.0f }));
+            return;
+        case 4: // "Tape Stop Brake"
+            // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
+            effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 70.0f, 0.0f, 0.5f, 0.0f, 0.0f, 20000.0f, 0.0f, 0.0f, 0.0f, 0.4f }));
+            // amount, end_rate, seconds
+            effects.push_back (makeEffectBlock (ZorpKind::tape_stop, { 1.0f, 0.6f, 2.0f }));
+            // amount, decay_s, damping, predelay_ms, gate_hold_s
+            effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.05f, 0.325f, 0.4365f, 12.0f, 0.0f }));
+            return;
+        case 5: // "Reverse Swell"
+            // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
+            effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 80.0f, 0.0f, 0.5f, 0.0f, 0.0f, 20000.0f, 0.0f, 0.0f, 0.0f, 0.0f }));
+            // amount, decay_s, damping, predelay_ms, gate_hold_s
+            effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.09f, 2.95f, 0.287f, 5.0f, 0.0f }));
+            // amount, grain_ms, mix, damping
+            effects.push_back (makeEffectBlock (ZorpKind::reverse_swell, { 0.6f, 2520.0f, 0.7f, 0.35f }));
+            return;
+        case 6: // "Stutter Chopper"
+            // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
+            effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 90.0f, 0.0f, 0.5f, 0.0f, 0.0f, 20000.0f, 0.0f, 0.0f, 0.0f, 0.7f }));
+            // amount, beats, gate, pattern, seed
+            effects.push_back (makeEffectBlock (ZorpKind::stutter, { 1.0f, 0.5f, 0.75f, 0.0f, 0.0f }));
+            // amount, time_s, slap_ms, feedback, tail_s, sync_beats
+            effects.push_back (makeEffectBlock (ZorpKind::echo_throw, { 0.066f, 0.25f, 0.0f, 0.187f, 1.248f, 0.5f }));
+            // amount, decay_s, damping, predelay_ms, gate_hold_s
+            effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.025f, 0.269f, 0.443f, 12.0f, 0.51f }));
+            return;
+        case 7: // "Impact Boom"
+            // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
+            effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 70.0f, 2.0f, 0.6666667f, 0.0f, 0.0f, 20000.0f, 0.0f, 0.0f, 0.0f, -0.7f }));
+            // amount, bits, rate_hz, drive_db
+            effects.push_back (makeEffectBlock (ZorpKind::crush, { 0.175f, 15.4f, 38860.0f, 0.9f }));
+            // amount, decay_s, damping, predelay_ms, gate_hold_s
+            effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.385f, 3.925f, 0.4345f, 12.0f, 0.0f }));
+            sounds.push_back (makeSoundBlock (BlortKind::impact, 0.0, 2.0, -1.5f));
+            sounds.push_back (makeSoundBlock (BlortKind::explosion, 0.0, 0.01, -6.0f));
+            return;
+        case 8: // "Telephone Lo-Fi"
+            // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
+            effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 300.0f, 3.0f, 0.0f, 0.0f, 0.0f, 3400.0f, 0.0f, 0.0f, 0.0f, 0.8f }));
+            // amount, bits, rate_hz, drive_db
+            effects.push_back (makeEffectBlock (ZorpKind::crush, { 1.0f, 8.0f, 7973.0f, 12.0f }));
+            // amount, low_hz, high_hz, presence_db, comp
+            effects.push_back (makeEffectBlock (ZorpKind::radio, { 1.0f, 60.0f, 16000.0f, 0.0f, 1.0f }));
+            // amount, decay_s, damping, predelay_ms, gate_hold_s
+            effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.025f, 0.269f, 0.443f, 12.0f, 0.0f }));
+            return;
+        default: // 9 "Radio Announcer", and any index outside 0..8
+            // amount, hp_hz, presence_db, comp, deess, width, lp_hz, low_db, mid_db, air_db, gain_db
+            effects.push_back (makeEffectBlock (ZorpKind::polish, { 1.0f, 70.0f, 2.5f, 1.0f, 1.0f, 0.8f, 20000.0f, 3.0f, -2.5f, 2.0f, -1.0f }));
+            // amount, decay_s, damping, predelay_ms, gate_hold_s
+            effects.push_back (makeEffectBlock (ZorpKind::reverb, { 0.025f, 0.269f, 0.443f, 12.0f, 0.0f }));
+            return;
     }
 }
 

@@ -124,8 +124,7 @@ void Treatment::syncBlortZorps()
 {
     const auto numSounds = (std::int64_t) sounds.size();
 
-    std::erase_if (effects, [numSounds] (const EffectBlock& zorp)
-    {
+    std::erase_if (effects, [numSounds] (const EffectBlock& zorp) {
         return isOnBlort (zorp) && (zorp.sound < 0 || (std::int64_t) zorp.sound >= numSounds);
     });
 
@@ -170,8 +169,7 @@ void Treatment::removeBlort (int index)
 
     sounds.erase (sounds.begin() + index);
 
-    std::erase_if (effects, [index] (const EffectBlock& zorp)
-    {
+    std::erase_if (effects, [index] (const EffectBlock& zorp) {
         return isOnBlort (zorp) && zorp.sound == index;
     });
 
@@ -219,7 +217,7 @@ bool Treatment::macrosNeedLiveRebuild (double keptVocalLength,
             continue;
 
         const bool coversVocal = zorp.spansVocal
-                              || (zorp.start <= edgeTolerance && zorp.end >= keptVocalLength - edgeTolerance);
+            || (zorp.start <= edgeTolerance && zorp.end >= keptVocalLength - edgeTolerance);
         if (! coversVocal)
             continue;
 
@@ -255,10 +253,9 @@ std::vector<std::size_t> zorpProcessingOrder (const Treatment& treatment)
     std::vector<std::size_t> order (treatment.effects.size());
     std::iota (order.begin(), order.end(), std::size_t { 0 });
 
-    std::stable_sort (order.begin(), order.end(), [&treatment] (std::size_t a, std::size_t b)
-    {
+    std::stable_sort (order.begin(), order.end(), [&treatment] (std::size_t a, std::size_t b) {
         return catalogueEntry (treatment.effects[a].kind).stage
-             < catalogueEntry (treatment.effects[b].kind).stage;
+            < catalogueEntry (treatment.effects[b].kind).stage;
     });
 
     return order;

@@ -46,7 +46,7 @@ public:
         // Calls longer than the scratch arrays run as several; each takes the fade at its own start.
         for (int done = 0; done < numSamples; done += scratchSize)
             processChunk (left + done, right + done, std::min (scratchSize, numSamples - done),
-                         (std::int64_t) position + done);
+                          (std::int64_t) position + done);
     }
 
     int silenceHoldSamples() const noexcept override { return holdSamples; }

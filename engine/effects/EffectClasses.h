@@ -12,11 +12,11 @@ namespace pk::drop::detail
 struct EffectArgs
 {
     const EffectBlock& block;
-    float amount;      // macro-adjusted, 0..1
-    int firstSample;   // block range on the track's timeline
-    int endSample;     // exclusive
+    float amount;    // macro-adjusted, 0..1
+    int firstSample; // block range on the track's timeline
+    int endSample;   // exclusive
     double sampleRate;
-    float tempo;       // already made finite and clamped to 40..300 BPM
+    float tempo; // already made finite and clamped to 40..300 BPM
 };
 
 std::unique_ptr<BlockEffect> makePolishFx (const EffectArgs&);

@@ -69,7 +69,7 @@ std::unique_ptr<BlockEffect> makeBlockEffect (const EffectBlock& block,
         return nullptr;
 
     const detail::EffectArgs args { block, amount, firstSample, endSample, sampleRate, effectTempo (tempo) };
-    return makers[kind] (args);
+    return makers[kind](args);
 }
 
 } // namespace pk::drop

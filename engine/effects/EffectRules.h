@@ -13,15 +13,24 @@ namespace pk::drop::fxrules
 
 /** The value when it is greater than the bound, else the bound: a NaN takes the bound. */
 template <typename T>
-constexpr T lowerBound (T value, T bound) noexcept { return value > bound ? value : bound; }
+constexpr T lowerBound (T value, T bound) noexcept
+{
+    return value > bound ? value : bound;
+}
 
 /** The value when it is less than the bound, else the bound: a NaN takes the bound. */
 template <typename T>
-constexpr T upperBound (T value, T bound) noexcept { return value < bound ? value : bound; }
+constexpr T upperBound (T value, T bound) noexcept
+{
+    return value < bound ? value : bound;
+}
 
 /** Lower bound first, then upper bound, so a NaN ends at `lo`. */
 template <typename T>
-constexpr T bounded (T value, T lo, T hi) noexcept { return upperBound (lowerBound (value, lo), hi); }
+constexpr T bounded (T value, T lo, T hi) noexcept
+{
+    return upperBound (lowerBound (value, lo), hi);
+}
 
 /** Per-sample coefficient of a one-pole follower with time constant `seconds`, in single
     precision: 1 - exp(-1 / max(1, seconds * sampleRate)). */

@@ -29,7 +29,7 @@ public:
         widener.prepare (sr);
 
         //        low cut  high cut  shelf Hz  shelf dB  mid Hz  mid dB  presence Hz  presence dB  air dB
-        eq.set ({ p[1],    p[6],     150.0f,   p[7],     400.0f, p[8],   3000.0f,     p[2],        p[9] });
+        eq.set ({ p[1], p[6], 150.0f, p[7], 400.0f, p[8], 3000.0f, p[2], p[9] });
 
         compression = p[3];
         deEss = p[4];

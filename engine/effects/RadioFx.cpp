@@ -24,7 +24,7 @@ public:
         compressor.prepare (sr);
 
         //        low cut  high cut  shelf Hz  shelf dB  mid Hz  mid dB  presence Hz  presence dB  air dB
-        eq.set ({ p[1],    p[2],     150.0f,   0.0f,     400.0f, 0.0f,   3000.0f,     p[3],        0.0f });
+        eq.set ({ p[1], p[2], 150.0f, 0.0f, 400.0f, 0.0f, 3000.0f, p[3], 0.0f });
 
         compression = p[4];
     }

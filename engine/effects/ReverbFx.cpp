@@ -36,7 +36,7 @@ public:
     {
         for (int done = 0; done < numSamples; done += scratchSize)
             processChunk (left + done, right + done, std::min (scratchSize, numSamples - done),
-                         (std::int64_t) position + done);
+                          (std::int64_t) position + done);
     }
 
     int silenceHoldSamples() const noexcept override { return holdSamples; }

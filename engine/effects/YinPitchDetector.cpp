@@ -133,7 +133,6 @@ float YinPitchDetector::detect() noexcept
         difference[(size_t) lag] = running > 0.0 ? (float) ((double) lag * d / running) : 1.0f;
     }
 
-
     lag = minLag;
     while (lag < maxLag && ! (difference[(size_t) lag] < yinThreshold))
         ++lag;
@@ -158,9 +157,9 @@ float YinPitchDetector::detect() noexcept
 int nearestAllowedNote (double note, int key, int scale) noexcept
 {
     static constexpr bool allowed[3][12] = {
-        { true, true, true, true, true, true, true, true, true, true, true, true },          // chromatic
-        { true, false, true, false, true, true, false, true, false, true, false, true },    // major
-        { true, false, true, true, false, true, false, true, true, false, true, false },    // minor
+        { true, true, true, true, true, true, true, true, true, true, true, true },      // chromatic
+        { true, false, true, false, true, true, false, true, false, true, false, true }, // major
+        { true, false, true, true, false, true, false, true, true, false, true, false }, // minor
     };
     const auto& degrees = allowed[std::clamp (scale, 0, 2)];
 

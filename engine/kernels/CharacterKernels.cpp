@@ -212,8 +212,7 @@ void Crusher::process (float* left, float* right, int numSamples, float bits, fl
     const float norm = std::sqrt (drive);
     const float step = std::min (rateHz / sampleRate, 1.0f);
 
-    const auto quantise = [&] (float x) noexcept
-    {
+    const auto quantise = [&] (float x) noexcept {
         return std::round (std::tanh (drive * x) / norm * levels) / levels;
     };
 

@@ -176,8 +176,7 @@ public:
         const float p1 = read (i + 1);
         const float p2 = read (i);
         const float p3 = read (i > 0 ? i - 1 : 0);
-        return p1 + 0.5f * t * (p2 - p0 + t * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3
-                                               + t * (3.0f * (p1 - p2) + p3 - p0)));
+        return p1 + 0.5f * t * (p2 - p0 + t * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3 + t * (3.0f * (p1 - p2) + p3 - p0)));
     }
 
 private:

@@ -8,18 +8,18 @@ namespace pk::drop
 
 namespace
 {
-    constexpr double lineSeconds = 2.6;
-    constexpr float maxDelaySeconds = 2.5f;
-    constexpr float minDelaySamples = 8.0f;
-    constexpr float rightTapStretch = 1.03f;
-    constexpr float feedbackLowCutHz = 220.0f;
-    constexpr float feedbackHighCutHz = 5200.0f;
+constexpr double lineSeconds = 2.6;
+constexpr float maxDelaySeconds = 2.5f;
+constexpr float minDelaySamples = 8.0f;
+constexpr float rightTapStretch = 1.03f;
+constexpr float feedbackLowCutHz = 220.0f;
+constexpr float feedbackHighCutHz = 5200.0f;
 
-    void setFilter (StateVariableFilter& filter, float frequency, float sampleRate) noexcept
-    {
-        const float fc = std::min (0.45f * sampleRate, frequency);
-        filter.setCoefficients (std::tan (3.14159265358979f * fc / sampleRate), StateVariableFilter::butterworthK);
-    }
+void setFilter (StateVariableFilter& filter, float frequency, float sampleRate) noexcept
+{
+    const float fc = std::min (0.45f * sampleRate, frequency);
+    filter.setCoefficients (std::tan (3.14159265358979f * fc / sampleRate), StateVariableFilter::butterworthK);
+}
 } // namespace
 
 EchoDelay::EchoDelay()

@@ -115,8 +115,7 @@ void EqChain::set (const Settings& s) noexcept
     highCutOn = highCutHz < 18000.0f;
 
     const float sr = static_cast<float> (sampleRate);
-    const auto cutG = [sr] (float hz)
-    {
+    const auto cutG = [sr] (float hz) {
         const float f = std::min (0.45f * sr, hz > 10.0f ? hz : 10.0f);
         return std::tan (std::numbers::pi_v<float> * f / sr);
     };
@@ -130,8 +129,7 @@ void EqChain::set (const Settings& s) noexcept
     air.set (BiquadType::highShelf, sampleRate, std::min (0.45 * sampleRate, 9000.0), 0.707, airDb);
 
     // Copy the coefficients only, so that the running states are kept across a change.
-    const auto copyCoefficients = [] (Biquad& to, const Biquad& from)
-    {
+    const auto copyCoefficients = [] (Biquad& to, const Biquad& from) {
         to.b0 = from.b0;
         to.b1 = from.b1;
         to.b2 = from.b2;

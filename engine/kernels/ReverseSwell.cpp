@@ -17,139 +17,139 @@ namespace pk::drop
 
 namespace
 {
-    constexpr float pi = 3.14159265358979f;
+constexpr float pi = 3.14159265358979f;
 
-    // Raises the peak to |x|. Non-finite samples are passed over: an infinite peak would turn
-    // the whole swell into infinities and NaNs through its normalising scale.
-    void keepPeak (float& peak, float x) noexcept
+// Raises the peak to |x|. Non-finite samples are passed over: an infinite peak would turn
+// the whole swell into infinities and NaNs through its normalising scale.
+void keepPeak (float& peak, float x) noexcept
+{
+    const float magnitude = std::abs (x);
+    if (magnitude > peak && std::isfinite (magnitude))
+        peak = magnitude;
+}
+
+// The copying loops run over four samples at a time. A peak is the largest finite
+// magnitude, whatever the order the samples are looked at in.
+using Vec = float __attribute__ ((vector_size (16)));
+using IntVec = std::int32_t __attribute__ ((vector_size (16)));
+
+Vec load (const float* p) noexcept
+{
+    Vec v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+void store (float* p, Vec v) noexcept { std::memcpy (p, &v, sizeof v); }
+
+Vec reversed (Vec v) noexcept { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3)); }
+
+// The lane form of keepPeak: each lane keeps the largest finite magnitude it saw.
+void keepPeaks (Vec& peaks, Vec x) noexcept
+{
+    const Vec magnitude = (Vec) ((IntVec) x & 0x7fffffff);
+    const Vec finite = (Vec) ((IntVec) magnitude & (magnitude < std::numeric_limits<float>::infinity()));
+    peaks = finite > peaks ? finite : peaks;
+}
+
+float largest (float peak, Vec peaks) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+        peak = std::max (peak, peaks[k]);
+    return peak;
+}
+struct SwellPeaks
+{
+    float in = 1.0e-6f;
+    float out = 1.0e-6f;
+};
+
+// Runs the reverb over the n source samples backwards and then over silence, `total` steps
+// in all, and stores its output backwards too, so that the tail ends up in front of the
+// source and grows towards it: step c belongs at swell index total - 1 - c. Only the indices
+// from `firstKept` on are stored (at index - firstKept); the peaks take in every sample.
+SwellPeaks renderWetBackwards (const float* srcLeft, const float* srcRight, int n, int total, int firstKept,
+                               float* toLeft, float* toRight, double sampleRate, float amount, float damping)
+{
+    const float decay = reverbDecaySeconds (amount);
+    damping = clampUnit (damping);
+
+    StereoReverb reverb;
+    reverb.prepare (sampleRate);
+
+    SwellPeaks peaks;
+    Vec peaksIn {}, peaksOut {};
+    constexpr int chunk = 256;
+    std::array<float, chunk> input, wetLeft, wetRight;
+    for (int offset = 0; offset < total; offset += chunk)
     {
-        const float magnitude = std::abs (x);
-        if (magnitude > peak && std::isfinite (magnitude))
-            peak = magnitude;
-    }
-
-    // The copying loops run over four samples at a time. A peak is the largest finite
-    // magnitude, whatever the order the samples are looked at in.
-    using Vec = float __attribute__ ((vector_size (16)));
-    using IntVec = std::int32_t __attribute__ ((vector_size (16)));
-
-    Vec load (const float* p) noexcept
-    {
-        Vec v;
-        std::memcpy (&v, p, sizeof v);
-        return v;
-    }
-
-    void store (float* p, Vec v) noexcept { std::memcpy (p, &v, sizeof v); }
-
-    Vec reversed (Vec v) noexcept { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3)); }
-
-    // The lane form of keepPeak: each lane keeps the largest finite magnitude it saw.
-    void keepPeaks (Vec& peaks, Vec x) noexcept
-    {
-        const Vec magnitude = (Vec) ((IntVec) x & 0x7fffffff);
-        const Vec finite = (Vec) ((IntVec) magnitude & (magnitude < std::numeric_limits<float>::infinity()));
-        peaks = finite > peaks ? finite : peaks;
-    }
-
-    float largest (float peak, Vec peaks) noexcept
-    {
-        for (int k = 0; k < 4; ++k)
-            peak = std::max (peak, peaks[k]);
-        return peak;
-    }
-    struct SwellPeaks
-    {
-        float in = 1.0e-6f;
-        float out = 1.0e-6f;
-    };
-
-    // Runs the reverb over the n source samples backwards and then over silence, `total` steps
-    // in all, and stores its output backwards too, so that the tail ends up in front of the
-    // source and grows towards it: step c belongs at swell index total - 1 - c. Only the indices
-    // from `firstKept` on are stored (at index - firstKept); the peaks take in every sample.
-    SwellPeaks renderWetBackwards (const float* srcLeft, const float* srcRight, int n, int total, int firstKept,
-                                   float* toLeft, float* toRight, double sampleRate, float amount, float damping)
-    {
-        const float decay = reverbDecaySeconds (amount);
-        damping = clampUnit (damping);
-
-        StereoReverb reverb;
-        reverb.prepare (sampleRate);
-
-        SwellPeaks peaks;
-        Vec peaksIn {}, peaksOut {};
-        constexpr int chunk = 256;
-        std::array<float, chunk> input, wetLeft, wetRight;
-        for (int offset = 0; offset < total; offset += chunk)
+        const int count = std::min (chunk, total - offset);
+        const int fromSource = std::clamp (n - offset, 0, count);
+        int c = 0;
+        for (; c + 4 <= fromSource; c += 4)
         {
-            const int count = std::min (chunk, total - offset);
-            const int fromSource = std::clamp (n - offset, 0, count);
-            int c = 0;
-            for (; c + 4 <= fromSource; c += 4)
-            {
-                // Samples n-1-i down to n-4-i.
-                const int from = n - 4 - (offset + c);
-                const Vec l = reversed (load (srcLeft + from));
-                const Vec r = reversed (load (srcRight + from));
-                keepPeaks (peaksIn, l);
-                keepPeaks (peaksIn, r);
-                store (input.data() + c, (l + r) * 0.5f);
-            }
-            for (; c < fromSource; ++c)
-            {
-                const int i = offset + c;
-                const float l = srcLeft[n - 1 - i];
-                const float r = srcRight[n - 1 - i];
-                keepPeak (peaks.in, l);
-                keepPeak (peaks.in, r);
-                input[(size_t) c] = (l + r) * 0.5f;
-            }
-            std::fill (input.begin() + c, input.begin() + count, 0.0f);
-
-            reverb.tickBlock (input.data(), wetLeft.data(), wetRight.data(), count, decay, damping, 0);
-
-            const int kept = std::clamp (total - firstKept - offset, 0, count);
-            c = 0;
-            for (; c + 4 <= kept; c += 4)
-            {
-                const int to = total - 4 - (offset + c) - firstKept;
-                const Vec l = load (wetLeft.data() + c);
-                const Vec r = load (wetRight.data() + c);
-                store (toLeft + to, reversed (l));
-                store (toRight + to, reversed (r));
-                keepPeaks (peaksOut, l);
-                keepPeaks (peaksOut, r);
-            }
-            for (; c < kept; ++c)
-            {
-                const int to = total - 1 - (offset + c) - firstKept;
-                toLeft[to] = wetLeft[(size_t) c];
-                toRight[to] = wetRight[(size_t) c];
-                keepPeak (peaks.out, wetLeft[(size_t) c]);
-                keepPeak (peaks.out, wetRight[(size_t) c]);
-            }
-            for (; c + 4 <= count; c += 4)
-            {
-                keepPeaks (peaksOut, load (wetLeft.data() + c));
-                keepPeaks (peaksOut, load (wetRight.data() + c));
-            }
-            for (; c < count; ++c)
-            {
-                keepPeak (peaks.out, wetLeft[(size_t) c]);
-                keepPeak (peaks.out, wetRight[(size_t) c]);
-            }
+            // Samples n-1-i down to n-4-i.
+            const int from = n - 4 - (offset + c);
+            const Vec l = reversed (load (srcLeft + from));
+            const Vec r = reversed (load (srcRight + from));
+            keepPeaks (peaksIn, l);
+            keepPeaks (peaksIn, r);
+            store (input.data() + c, (l + r) * 0.5f);
         }
-        peaks.in = largest (peaks.in, peaksIn);
-        peaks.out = largest (peaks.out, peaksOut);
-        return peaks;
-    }
+        for (; c < fromSource; ++c)
+        {
+            const int i = offset + c;
+            const float l = srcLeft[n - 1 - i];
+            const float r = srcRight[n - 1 - i];
+            keepPeak (peaks.in, l);
+            keepPeak (peaks.in, r);
+            input[(size_t) c] = (l + r) * 0.5f;
+        }
+        std::fill (input.begin() + c, input.begin() + count, 0.0f);
 
-    // The swell's first samples fade in over 20 ms.
-    int swellFadeInSamples (double sampleRate, int total) noexcept
-    {
-        return std::min (int (0.02 * sampleRate), total);
+        reverb.tickBlock (input.data(), wetLeft.data(), wetRight.data(), count, decay, damping, 0);
+
+        const int kept = std::clamp (total - firstKept - offset, 0, count);
+        c = 0;
+        for (; c + 4 <= kept; c += 4)
+        {
+            const int to = total - 4 - (offset + c) - firstKept;
+            const Vec l = load (wetLeft.data() + c);
+            const Vec r = load (wetRight.data() + c);
+            store (toLeft + to, reversed (l));
+            store (toRight + to, reversed (r));
+            keepPeaks (peaksOut, l);
+            keepPeaks (peaksOut, r);
+        }
+        for (; c < kept; ++c)
+        {
+            const int to = total - 1 - (offset + c) - firstKept;
+            toLeft[to] = wetLeft[(size_t) c];
+            toRight[to] = wetRight[(size_t) c];
+            keepPeak (peaks.out, wetLeft[(size_t) c]);
+            keepPeak (peaks.out, wetRight[(size_t) c]);
+        }
+        for (; c + 4 <= count; c += 4)
+        {
+            keepPeaks (peaksOut, load (wetLeft.data() + c));
+            keepPeaks (peaksOut, load (wetRight.data() + c));
+        }
+        for (; c < count; ++c)
+        {
+            keepPeak (peaks.out, wetLeft[(size_t) c]);
+            keepPeak (peaks.out, wetRight[(size_t) c]);
+        }
     }
+    peaks.in = largest (peaks.in, peaksIn);
+    peaks.out = largest (peaks.out, peaksOut);
+    return peaks;
+}
+
+// The swell's first samples fade in over 20 ms.
+int swellFadeInSamples (double sampleRate, int total) noexcept
+{
+    return std::min (int (0.02 * sampleRate), total);
+}
 
 } // namespace
 
@@ -245,8 +245,7 @@ ReverseSwellBuffer renderRegionSwell (const std::vector<float>& trackLeft,
 
     // The swell sample at an index from its scaled wet sample (and for the source part the dry
     // sample under it), faded in over its first samples.
-    const auto fadedIn = [fadeIn] (float x, int index) noexcept
-    {
+    const auto fadedIn = [fadeIn] (float x, int index) noexcept {
         return index < fadeIn ? x * (float (index) / float (fadeIn)) : x;
     };
 
@@ -289,8 +288,7 @@ ReverseSwellBuffer renderRegionSwell (const std::vector<float>& trackLeft,
         toLeft[k] = (l - dryLeft[k]) * envelope (k);
         toRight[k] = (r - dryRight[k]) * envelope (k);
     }
-    const auto wetPart = [&] (int k, float e) noexcept
-    {
+    const auto wetPart = [&] (int k, float e) noexcept {
         toLeft[k] = ((0.35f * (toLeft[k] * scale) + dryLeft[k]) - dryLeft[k]) * e;
         toRight[k] = ((0.35f * (toRight[k] * scale) + dryRight[k]) - dryRight[k]) * e;
     };

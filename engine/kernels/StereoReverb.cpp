@@ -15,132 +15,132 @@ namespace pk::drop
 
 namespace
 {
-    // Comb and allpass delay times in seconds; mutually prime-ish so the echoes do not pile up.
-    constexpr std::array<double, StereoReverb::numCombs> combSeconds { 0.0297, 0.0371, 0.0411, 0.0437,
-                                                                       0.053,  0.0593, 0.067,  0.0731 };
-    constexpr std::array<double, StereoReverb::numAllpasses> allpassSeconds { 0.00477, 0.00359, 0.0127, 0.0093 };
+// Comb and allpass delay times in seconds; mutually prime-ish so the echoes do not pile up.
+constexpr std::array<double, StereoReverb::numCombs> combSeconds { 0.0297, 0.0371, 0.0411, 0.0437,
+                                                                   0.053, 0.0593, 0.067, 0.0731 };
+constexpr std::array<double, StereoReverb::numAllpasses> allpassSeconds { 0.00477, 0.00359, 0.0127, 0.0093 };
 
-    constexpr int maxChunk = 256; // samples per pass of the block path
-    constexpr int preDelayMargin = 8;
-    constexpr int minCombLength = 8;
-    constexpr int minAllpassLength = 4;
-    constexpr float allpassGain = 0.6f;
-    constexpr float lnOneThousandth = -6.9077554f;
-    constexpr float outputGain = 0.35f;
+constexpr int maxChunk = 256; // samples per pass of the block path
+constexpr int preDelayMargin = 8;
+constexpr int minCombLength = 8;
+constexpr int minAllpassLength = 4;
+constexpr float allpassGain = 0.6f;
+constexpr float lnOneThousandth = -6.9077554f;
+constexpr float outputGain = 0.35f;
 
-    // A sample count truncated to int; a non-finite or negative count gives 0 and a huge one
-    // saturates instead of overflowing.
-    template <typename T>
-    int truncToInt (T samples) noexcept
+// A sample count truncated to int; a non-finite or negative count gives 0 and a huge one
+// saturates instead of overflowing.
+template <typename T>
+int truncToInt (T samples) noexcept
+{
+    if (! (samples > T (0)))
+        return 0;
+    return samples >= T (INT_MAX) ? INT_MAX : int (samples);
+}
+
+int truncSamples (double seconds, double sampleRate) noexcept
+{
+    return truncToInt (seconds * sampleRate);
+}
+
+// The block path runs over four samples at a time. Every lane does the same operations in
+// the same order as a single sample does, so the results are the same bits.
+using Vec = float __attribute__ ((vector_size (16)));
+using IntVec = std::int32_t __attribute__ ((vector_size (16)));
+constexpr int lanes = 4;
+
+template <typename V>
+V get (const float* p) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
     {
-        if (! (samples > T (0)))
-            return 0;
-        return samples >= T (INT_MAX) ? INT_MAX : int (samples);
+        return *p;
     }
-
-    int truncSamples (double seconds, double sampleRate) noexcept
+    else
     {
-        return truncToInt (seconds * sampleRate);
+        V v;
+        std::memcpy (&v, p, sizeof v);
+        return v;
     }
+}
 
-    // The block path runs over four samples at a time. Every lane does the same operations in
-    // the same order as a single sample does, so the results are the same bits.
-    using Vec = float __attribute__ ((vector_size (16)));
-    using IntVec = std::int32_t __attribute__ ((vector_size (16)));
-    constexpr int lanes = 4;
+template <typename V>
+void put (float* p, V v) noexcept
+{
+    if constexpr (std::is_same_v<V, float>)
+        *p = v;
+    else
+        std::memcpy (p, &v, sizeof v);
+}
 
-    template <typename V>
-    V get (const float* p) noexcept
-    {
-        if constexpr (std::is_same_v<V, float>)
-        {
-            return *p;
-        }
-        else
-        {
-            V v;
-            std::memcpy (&v, p, sizeof v);
-            return v;
-        }
-    }
+// The lane form of sanitiseSample: x where |x| < 16, otherwise +0.
+inline Vec sanitise (Vec x) noexcept
+{
+    const Vec magnitude = (Vec) ((IntVec) x & 0x7fffffff);
+    return (Vec) ((IntVec) x & (magnitude < 16.0f));
+}
+inline float sanitise (float x) noexcept { return sanitiseSample (x); }
 
-    template <typename V>
-    void put (float* p, V v) noexcept
-    {
-        if constexpr (std::is_same_v<V, float>)
-            *p = v;
-        else
-            std::memcpy (p, &v, sizeof v);
-    }
+// x where it is finite, otherwise +0.
+inline Vec finiteOrZero (Vec x) noexcept
+{
+    const Vec magnitude = (Vec) ((IntVec) x & 0x7fffffff);
+    return (Vec) ((IntVec) x & (magnitude < std::numeric_limits<float>::infinity()));
+}
+inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
-    // The lane form of sanitiseSample: x where |x| < 16, otherwise +0.
-    inline Vec sanitise (Vec x) noexcept
-    {
-        const Vec magnitude = (Vec) ((IntVec) x & 0x7fffffff);
-        return (Vec) ((IntVec) x & (magnitude < 16.0f));
-    }
-    inline float sanitise (float x) noexcept { return sanitiseSample (x); }
+// Calls body.operator()<Vec> (i) for each whole group of four samples of [0, n), then
+// body.operator()<float> (i) for the rest.
+template <typename Body>
+inline void lanewise (int n, Body&& body) noexcept
+{
+    int i = 0;
+    for (; i + lanes <= n; i += lanes)
+        body.template operator()<Vec> (i);
+    for (; i < n; ++i)
+        body.template operator()<float> (i);
+}
 
-    // x where it is finite, otherwise +0.
-    inline Vec finiteOrZero (Vec x) noexcept
-    {
-        const Vec magnitude = (Vec) ((IntVec) x & 0x7fffffff);
-        return (Vec) ((IntVec) x & (magnitude < std::numeric_limits<float>::infinity()));
-    }
-    inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+inline void copySamples (float* to, const float* from, int n) noexcept
+{
+    lanewise (n, [&]<typename V> (int i) { put<V> (to + i, get<V> (from + i)); });
+}
 
-    // Calls body.operator()<Vec> (i) for each whole group of four samples of [0, n), then
-    // body.operator()<float> (i) for the rest.
-    template <typename Body>
-    inline void lanewise (int n, Body&& body) noexcept
-    {
-        int i = 0;
-        for (; i + lanes <= n; i += lanes)
-            body.template operator()<Vec> (i);
-        for (; i < n; ++i)
-            body.template operator()<float> (i);
-    }
+// Copies n slots of a line from `pos` on into `to`, wrapping at `length`; n <= length.
+inline void readSlots (const float* slots, int length, int pos, float* to, int n) noexcept
+{
+    const int first = std::min (n, length - pos);
+    copySamples (to, slots + pos, first);
+    copySamples (to + first, slots, n - first);
+}
 
-    inline void copySamples (float* to, const float* from, int n) noexcept
-    {
-        lanewise (n, [&]<typename V> (int i) { put<V> (to + i, get<V> (from + i)); });
-    }
+// Copies n samples into a line from `pos` on, wrapping at `length`; n <= length.
+inline void writeSlots (float* slots, int length, int pos, const float* from, int n) noexcept
+{
+    const int first = std::min (n, length - pos);
+    copySamples (slots + pos, from, first);
+    copySamples (slots, from + first, n - first);
+}
 
-    // Copies n slots of a line from `pos` on into `to`, wrapping at `length`; n <= length.
-    inline void readSlots (const float* slots, int length, int pos, float* to, int n) noexcept
-    {
-        const int first = std::min (n, length - pos);
-        copySamples (to, slots + pos, first);
-        copySamples (to + first, slots, n - first);
-    }
+// Four vectors of four lanes transposed in place: lane j of vector k becomes lane k of vector j.
+inline void transpose (Vec& a, Vec& b, Vec& c, Vec& d) noexcept
+{
+    __m128 r0 = a, r1 = b, r2 = c, r3 = d;
+    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+    a = r0;
+    b = r1;
+    c = r2;
+    d = r3;
+}
 
-    // Copies n samples into a line from `pos` on, wrapping at `length`; n <= length.
-    inline void writeSlots (float* slots, int length, int pos, const float* from, int n) noexcept
-    {
-        const int first = std::min (n, length - pos);
-        copySamples (slots + pos, from, first);
-        copySamples (slots, from + first, n - first);
-    }
-
-    // Four vectors of four lanes transposed in place: lane j of vector k becomes lane k of vector j.
-    inline void transpose (Vec& a, Vec& b, Vec& c, Vec& d) noexcept
-    {
-        __m128 r0 = a, r1 = b, r2 = c, r3 = d;
-        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-        a = r0;
-        b = r1;
-        c = r2;
-        d = r3;
-    }
-
-    // True when a step towards the target leaves the smoother's value bit for bit as it is, so
-    // that every further step does too.
-    bool isFixedPoint (const OnePoleSmoother& smoother, float target) noexcept
-    {
-        OnePoleSmoother next = smoother;
-        const float stepped = next.step (target);
-        return std::memcmp (&stepped, &smoother.value, sizeof stepped) == 0;
-    }
+// True when a step towards the target leaves the smoother's value bit for bit as it is, so
+// that every further step does too.
+bool isFixedPoint (const OnePoleSmoother& smoother, float target) noexcept
+{
+    OnePoleSmoother next = smoother;
+    const float stepped = next.step (target);
+    return std::memcmp (&stepped, &smoother.value, sizeof stepped) == 0;
+}
 
 } // namespace
 

@@ -19,14 +19,14 @@ namespace pk::drop
 
 namespace
 {
-    constexpr float silenceThreshold = 0.0032f;
-    constexpr float onsetThreshold = 0.0056f;
-    constexpr float limiterCeiling = 0.9661f;
+constexpr float silenceThreshold = 0.0032f;
+constexpr float onsetThreshold = 0.0056f;
+constexpr float limiterCeiling = 0.9661f;
 
-    float tempoOr120 (float bpm) noexcept
-    {
-        return std::isfinite (bpm) ? bpm : 120.0f;
-    }
+float tempoOr120 (float bpm) noexcept
+{
+    return std::isfinite (bpm) ? bpm : 120.0f;
+}
 }
 
 //==============================================================================
@@ -343,7 +343,7 @@ void LivePresetChain::processChunk (float* left, float* right, int n) noexcept
     // 8. The stages.
     const bool silentLong = silenceCounter > limit;
     const bool inputEnded = silentLong
-                            && (onsetDetection || phraseSeconds <= 0.0f || riserElapsed >= (double) phraseSeconds * sr);
+        && (onsetDetection || phraseSeconds <= 0.0f || riserElapsed >= (double) phraseSeconds * sr);
 
     k.grains.process (left, right, n, p.grainMs, p.grainMix);
     k.tapeStop.process (left, right, n, r.tapeStopEndSpeed, r.tapeStopBrakeSeconds, inputEnded);

@@ -203,7 +203,8 @@ void StutterKernel::process (float* left, float* right, int n, float amount, flo
             repeatCounter = 0;
             sliceLength = F;
             const float u = noise.uniform();
-            nextMode = (0.42f * amount > u) ? repeat : (0.7f * amount > u) ? mute : pass;
+            nextMode = (0.42f * amount > u) ? repeat : (0.7f * amount > u) ? mute
+                                                                           : pass;
         }
 
         float e = 1.0f;

@@ -45,7 +45,12 @@ private:
 class StutterKernel
 {
 public:
-    enum Mode : int { pass = 0, repeat = 1, mute = 2 };
+    enum Mode : int
+    {
+        pass = 0,
+        repeat = 1,
+        mute = 2
+    };
 
     void prepare (double sampleRate);
     /** Clears the lines and restarts the slicing. */

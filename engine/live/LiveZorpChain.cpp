@@ -11,20 +11,20 @@ namespace pk::drop
 
 namespace
 {
-    constexpr float liveCeiling = 0.9661f;
-    constexpr int positionWrap = 1073741824; // 2^30
+constexpr float liveCeiling = 0.9661f;
+constexpr int positionWrap = 1073741824; // 2^30
 
-    // The amount of a Zorp with the current macros offset against the Treatment's own.
-    float offsetAmount (const EffectBlock& block, const std::array<float, numMacros>& macros,
-                        const std::array<float, numMacros>& recipeMacros) noexcept
-    {
-        return macroAdjustedAmount (block, macros, recipeMacros);
-    }
+// The amount of a Zorp with the current macros offset against the Treatment's own.
+float offsetAmount (const EffectBlock& block, const std::array<float, numMacros>& macros,
+                    const std::array<float, numMacros>& recipeMacros) noexcept
+{
+    return macroAdjustedAmount (block, macros, recipeMacros);
+}
 
-    bool coversVocal (const EffectBlock& z, double vocalSeconds) noexcept
-    {
-        return z.spansVocal || (z.start <= 0.001 && z.end >= vocalSeconds - 0.001);
-    }
+bool coversVocal (const EffectBlock& z, double vocalSeconds) noexcept
+{
+    return z.spansVocal || (z.start <= 0.001 && z.end >= vocalSeconds - 0.001);
+}
 }
 
 std::atomic<int> LiveZorpChain::instances { 0 };

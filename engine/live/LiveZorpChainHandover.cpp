@@ -10,14 +10,14 @@ namespace pk::drop
 
 namespace
 {
-    constexpr float liveCeiling = 0.9661f;
+constexpr float liveCeiling = 0.9661f;
 
-    // Never a chain and never deleted: published in place of a chain, it means "no chain".
-    struct RemovalMarkerStorage
-    {
-        alignas (LiveZorpChain) unsigned char bytes[1];
-    };
-    RemovalMarkerStorage removalMarkerStorage;
+// Never a chain and never deleted: published in place of a chain, it means "no chain".
+struct RemovalMarkerStorage
+{
+    alignas (LiveZorpChain) unsigned char bytes[1];
+};
+RemovalMarkerStorage removalMarkerStorage;
 }
 
 LiveZorpChain* LiveZorpChainHandover::removalMarker() const noexcept

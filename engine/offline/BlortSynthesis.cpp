@@ -80,11 +80,11 @@ void whoosh (Canvas& c)
     for (int j = 0; j < c.N; ++j)
     {
         const double p = c.position (j);
-        const double s = std::max (0.0, std::sin (pi * p));   // both filters open and close once
+        const double s = std::max (0.0, std::sin (pi * p)); // both filters open and close once
         const float gBand = filterG (250.0 * std::exp (log18 * s), c.sr);
         const float gLow = filterG (1500.0 * std::exp (log6 * s), c.sr);
         const double amplitude = std::pow (s, 1.6) * 1.4;
-        const double angle = ((2.0 * p - 1.0) * 0.3 + 0.5) * pi / 2.0;   // a sweep from left to right
+        const double angle = ((2.0 * p - 1.0) * 0.3 + 0.5) * pi / 2.0; // a sweep from left to right
         const double gain[2] = { std::cos (angle), std::sin (angle) };
 
         double out[2];
@@ -142,8 +142,8 @@ void reese (Canvas& c)
 void laserShot (Canvas& c)
 {
     const double seconds = c.N / c.sr;
-    const double A = std::max (std::min (0.3 * seconds, 0.6), 0.1);   // amplitude time constant
-    const double B = std::min (0.18 * seconds, 0.07);                 // pitch time constant
+    const double A = std::max (std::min (0.3 * seconds, 0.6), 0.1); // amplitude time constant
+    const double B = std::min (0.18 * seconds, 0.07);               // pitch time constant
     double carrier[2] = { 0.0, 0.04 };
     double modulator = 0.0;
 
@@ -218,7 +218,7 @@ void impact (Canvas& c)
     for (int j = 0; j < c.N; ++j)
     {
         const double t = c.time (j);
-        advance (phase, (80.0 * std::exp (-t / 0.045) + 45.0) / c.sr);   // 125 Hz falling to 45 Hz
+        advance (phase, (80.0 * std::exp (-t / 0.045) + 45.0) / c.sr); // 125 Hz falling to 45 Hz
         const double sine = std::sin (twoPi * phase) * std::exp (-t / a);
         const double clickEnvelope = std::exp (-t / 0.012) * 0.12;
         const double thudEnvelope = std::exp (-t / (1.2 * a)) * 0.5;
@@ -251,7 +251,7 @@ void sweep (Canvas& c, BlortKind kind)
         const double t = c.time (j);
         const double p = c.position (j);
         const double q = rising ? p : 1.0 - p;
-        const double m = 110.0 * std::exp (logBase * q);   // 110 to 1900 Hz
+        const double m = 110.0 * std::exp (logBase * q); // 110 to 1900 Hz
         const float gBand = filterG (220.0 * std::exp (logBand * q), c.sr);
         const double amplitude = rising ? p * p : std::pow (1.0 - p, 1.4);
         const double attack = smoothstep (t / 0.005);
@@ -279,7 +279,7 @@ void finish (Canvas& c)
         const auto i = static_cast<std::size_t> (j);
         peak = std::max ({ peak, std::abs (c.left[i]), std::abs (c.right[i]) });
     }
-    const double scale = peak > 1e-9f ? 0.85 / peak : 0.0;   // a silent result stays silent
+    const double scale = peak > 1e-9f ? 0.85 / peak : 0.0; // a silent result stays silent
 
     const int F = std::clamp (static_cast<int> (std::lround (c.sr * 0.005)), 1, c.N);
     for (int j = 0; j < c.N; ++j)
@@ -323,14 +323,14 @@ void synthesiseBlort (BlortKind kind, double seconds, double sampleRate,
     Canvas canvas { N, sampleRate, left, right };
     switch (kind)
     {
-        case BlortKind::whoosh:      whoosh (canvas); break;
-        case BlortKind::reese:       reese (canvas); break;
-        case BlortKind::laser_shot:  laserShot (canvas); break;
-        case BlortKind::explosion:   explosion (canvas); break;
-        case BlortKind::impact:      impact (canvas); break;
+        case BlortKind::whoosh: whoosh (canvas); break;
+        case BlortKind::reese: reese (canvas); break;
+        case BlortKind::laser_shot: laserShot (canvas); break;
+        case BlortKind::explosion: explosion (canvas); break;
+        case BlortKind::impact: impact (canvas); break;
         case BlortKind::riser_sweep:
-        case BlortKind::downlifter:  sweep (canvas, kind); break;
-        case BlortKind::sample:      return;
+        case BlortKind::downlifter: sweep (canvas, kind); break;
+        case BlortKind::sample: return;
     }
     finish (canvas);
 }

@@ -32,7 +32,7 @@ int roundToInt (double x) noexcept { return static_cast<int> (std::lround (x)); 
 struct EditSpan
 {
     int start = 0;
-    int n = 0;    // end - start, never negative
+    int n = 0; // end - start, never negative
     int length = 0;
 };
 
@@ -76,8 +76,7 @@ float catmullRomAt (const std::vector<float>& copy, std::int64_t copyStart, doub
     auto at = [&] (std::int64_t k) -> double { return k >= 0 && k < size ? copy[static_cast<std::size_t> (k)] : 0.0; };
 
     const double p0 = at (i - 1), p1 = at (i), p2 = at (i + 1), p3 = at (i + 2);
-    return static_cast<float> (p1 + 0.5 * f * (p2 - p0 + f * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3
-                                                              + f * (3.0 * (p1 - p2) + p3 - p0))));
+    return static_cast<float> (p1 + 0.5 * f * (p2 - p0 + f * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 + f * (3.0 * (p1 - p2) + p3 - p0))));
 }
 
 /** Writes a processed buffer into the track at `start` with raised-cosine edges of 5 ms
@@ -149,8 +148,7 @@ void stutterEdit (std::vector<float>& left, std::vector<float>& right, int start
     std::vector<float> outL (static_cast<std::size_t> (n), 0.0f);
     std::vector<float> outR (static_cast<std::size_t> (n), 0.0f);
 
-    auto write = [&] (std::int64_t to, std::int64_t from, double gain)
-    {
+    auto write = [&] (std::int64_t to, std::int64_t from, double gain) {
         const auto t = static_cast<std::size_t> (to);
         const auto f = static_cast<std::size_t> (from);
         outL[t] = static_cast<float> (dryL[f] * gain);
@@ -159,7 +157,11 @@ void stutterEdit (std::vector<float>& left, std::vector<float>& right, int start
 
     if (pattern >= 1 && pattern <= 3)
     {
-        struct Segment { int start; double beats; };
+        struct Segment
+        {
+            int start;
+            double beats;
+        };
         std::vector<Segment> segments;
         if (pattern == 1)
             segments = { { 0, 0.5 } };
@@ -318,10 +320,10 @@ void rewindEdit (std::vector<float>& left, std::vector<float>& right, int start,
     const auto copyL = copyRange (left, copyStart, copyEnd);
     const auto copyR = copyRange (right, copyStart, copyEnd);
 
-    const int v = std::max (1, std::min (static_cast<int> (0.04 * sr), n / 4));                  // the turn
-    const int A = static_cast<int> ((1.0 - (0.9 * slowShare + 0.1)) * (n - v));                   // full speed back
-    const int D = std::max (1, n - v - A);                                                        // slowing to a stop
-    const int u = std::min (std::max (2, roundToInt (0.01 * sr)), n);                             // fade-out
+    const int v = std::max (1, std::min (static_cast<int> (0.04 * sr), n / 4)); // the turn
+    const int A = static_cast<int> ((1.0 - (0.9 * slowShare + 0.1)) * (n - v)); // full speed back
+    const int D = std::max (1, n - v - A);                                      // slowing to a stop
+    const int u = std::min (std::max (2, roundToInt (0.01 * sr)), n);           // fade-out
 
     std::vector<float> outL (static_cast<std::size_t> (n));
     std::vector<float> outR (static_cast<std::size_t> (n));

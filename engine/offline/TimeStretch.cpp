@@ -20,8 +20,8 @@ constexpr double maxSearch = 1 << 26;
 inline double sampleAt (const std::vector<float>& channel, std::int64_t index) noexcept
 {
     return index >= 0 && index < static_cast<std::int64_t> (channel.size())
-               ? static_cast<double> (channel[static_cast<std::size_t> (index)])
-               : 0.0;
+        ? static_cast<double> (channel[static_cast<std::size_t> (index)])
+        : 0.0;
 }
 
 /** How well the stereo stretch at `candidate` matches the one at `reference`, over every second
@@ -102,7 +102,7 @@ bool wsolaStretch (const std::vector<float>& inLeft, const std::vector<float>& i
 
     const auto N = static_cast<std::int64_t> (inLeft.size());
     if (M == 0 || N == 0)
-        return true;   // nothing to make, or nothing to make it from: silence
+        return true; // nothing to make, or nothing to make it from: silence
 
     const auto sizes = wsolaSizes (sampleRate, windowSeconds, searchSeconds);
     const int H = sizes.hop;
@@ -205,8 +205,7 @@ bool fitToLength (const std::vector<float>& sourceLeft, const std::vector<float>
     const auto N = static_cast<std::int64_t> (srcL->size());
     const int minimum = fitMinimumLength (sampleRate, windowSeconds);
 
-    auto finish = [&]
-    {
+    auto finish = [&] {
         // Sources of unequal length could otherwise leave one output off the target length.
         outLeft.resize (static_cast<std::size_t> (std::max (0, M)), 0.0f);
         outRight.resize (static_cast<std::size_t> (std::max (0, M)), 0.0f);
@@ -262,7 +261,7 @@ bool fitToLength (const std::vector<float>& sourceLeft, const std::vector<float>
 void shiftPitch (std::vector<float>& left, std::vector<float>& right, float semitones, double sampleRate)
 {
     if (std::isnan (semitones))
-        return;   // no interval to shift by
+        return; // no interval to shift by
     const double st = std::clamp (static_cast<double> (semitones), -12.0, 12.0);
     if (st == 0.0 || left.size() < 2 || left.size() != right.size())
         return;
@@ -275,7 +274,7 @@ void shiftPitch (std::vector<float>& left, std::vector<float>& right, float semi
     const auto movedLeft = resampleToLength (left, g, sampleRate);
     const auto movedRight = resampleToLength (right, g, sampleRate);
 
-    const double down = std::max (0.0, -st);   // downward shifts use longer windows
+    const double down = std::max (0.0, -st); // downward shifts use longer windows
     std::vector<float> outLeft, outRight;
     fitToLength (movedLeft, movedRight, N, sampleRate, outLeft, outRight, nullptr,
                  0.04 + 0.008 * down, 0.01 + 0.004 * down);

@@ -9,10 +9,10 @@ namespace pk::drop
 /** The frame sizes of the waveform-similarity stretch for a rate, window and search time. */
 struct WsolaSizes
 {
-    int quarter = 2;        // a quarter of the hop: the step of the 4-sample guide signal
-    int hop = 8;            // output distance between frames; half a frame
-    int frame = 16;         // frame length, a periodic Hann window
-    int searchRadius = 4;   // how far from its nominal place a frame may be taken, in samples
+    int quarter = 2;      // a quarter of the hop: the step of the 4-sample guide signal
+    int hop = 8;          // output distance between frames; half a frame
+    int frame = 16;       // frame length, a periodic Hann window
+    int searchRadius = 4; // how far from its nominal place a frame may be taken, in samples
 };
 
 WsolaSizes wsolaSizes (double sampleRate, double windowSeconds, double searchSeconds) noexcept;

@@ -155,8 +155,7 @@ void applyWidth (std::vector<float>& left, std::vector<float>& right, float widt
 /** Equal-power pan with unity in the centre, swept straight from `pan` to `panEnd`. */
 void applyPan (std::vector<float>& left, std::vector<float>& right, float pan, float panEnd)
 {
-    auto gains = [] (double p, float& gl, float& gr)
-    {
+    auto gains = [] (double p, float& gl, float& gr) {
         const double theta = (p + 1.0) * std::numbers::pi / 4.0;
         gl = static_cast<float> (std::numbers::sqrt2 * std::cos (theta));
         gr = static_cast<float> (std::numbers::sqrt2 * std::sin (theta));

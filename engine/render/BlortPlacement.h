@@ -12,9 +12,9 @@ struct BlortBus
 {
     std::vector<float> left;
     std::vector<float> right;
-    std::vector<float> reverbLeft;   // allocated only when reverbUsed
+    std::vector<float> reverbLeft; // allocated only when reverbUsed
     std::vector<float> reverbRight;
-    std::vector<float> echoLeft;     // allocated only when echoUsed
+    std::vector<float> echoLeft; // allocated only when echoUsed
     std::vector<float> echoRight;
     bool reverbUsed = false;
     bool echoUsed = false;

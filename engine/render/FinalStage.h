@@ -55,10 +55,10 @@ bool runBlortTailLoop (StageList& list,
 /** What the final mix loop reads besides the tracks. */
 struct FinalMixSettings
 {
-    int trackLength = 0;        // L
-    int contentEnd = 0;         // C
-    int target = 1;             // T
-    int oneSecond = 1;          // llround(sr)
+    int trackLength = 0; // L
+    int contentEnd = 0;  // C
+    int target = 1;      // T
+    int oneSecond = 1;   // llround(sr)
     int progressDenominator = 1;
     bool autoLength = true;
     bool blortsScheduled = false;

@@ -18,8 +18,7 @@ constexpr double blortReachSeconds = 60.0;
 
 bool hasZorpOnBlort (const Treatment& treatment, int index)
 {
-    return std::any_of (treatment.effects.begin(), treatment.effects.end(), [index] (const EffectBlock& z)
-                        { return z.enabled && z.target == ZorpTarget::blort && z.sound == index; });
+    return std::any_of (treatment.effects.begin(), treatment.effects.end(), [index] (const EffectBlock& z) { return z.enabled && z.target == ZorpTarget::blort && z.sound == index; });
 }
 
 void noteMissing (std::vector<std::string>& missing, const std::string& path)

@@ -32,18 +32,18 @@ struct RenderPlan
     RenderPlan& operator= (const RenderPlan&) = delete;
 
     double sampleRate = 48000.0;
-    int vocalSamples = 0;                       // n
-    double vocalSeconds = 0.0;                  // V
+    int vocalSamples = 0;      // n
+    double vocalSeconds = 0.0; // V
     std::vector<ScheduledBlort> blorts;
-    std::vector<BlortTrack> blortTracks;        // empty vectors until the render sizes them
-    std::optional<RenderSpan> blortsSpan;       // none when no Blort is scheduled
-    double lastEnd = 0.0;                       // seconds: the latest end of a Blort or a Zorp
-    double earliest = 0.0;                      // seconds: the earliest Blort start, at most 0
-    double contentEnd = 0.0;                    // seconds
-    std::int64_t preRoll = 0;                   // P
-    std::int64_t contentSamples = 0;            // C = llround(contentEnd·sr) + P
-    std::int64_t trackSamples = 0;              // L = C + llround(0.25·sr)
-    std::vector<std::string> missingSamples;    // first-seen order, no duplicates
+    std::vector<BlortTrack> blortTracks;     // empty vectors until the render sizes them
+    std::optional<RenderSpan> blortsSpan;    // none when no Blort is scheduled
+    double lastEnd = 0.0;                    // seconds: the latest end of a Blort or a Zorp
+    double earliest = 0.0;                   // seconds: the earliest Blort start, at most 0
+    double contentEnd = 0.0;                 // seconds
+    std::int64_t preRoll = 0;                // P
+    std::int64_t contentSamples = 0;         // C = llround(contentEnd·sr) + P
+    std::int64_t trackSamples = 0;           // L = C + llround(0.25·sr)
+    std::vector<std::string> missingSamples; // first-seen order, no duplicates
 };
 
 /** Plans the render of a sanitised Treatment. Asks the input's sample provider for every

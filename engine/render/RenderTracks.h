@@ -63,8 +63,8 @@ struct WorkBlock
 /** The own track of a Blort that has Zorps on it. */
 struct BlortTrack
 {
-    int index = -1;          // the Blort's index in the Treatment's sounds
-    double start = 0.0;      // scheduled start and end in seconds
+    int index = -1;     // the Blort's index in the Treatment's sounds
+    double start = 0.0; // scheduled start and end in seconds
     double end = 0.0;
     std::vector<float> left;
     std::vector<float> right;
@@ -73,12 +73,12 @@ struct BlortTrack
 /** A Blort the render will place. */
 struct ScheduledBlort
 {
-    const SoundBlock* blort = nullptr;     // in the render's sanitised Treatment copy
-    const StereoBuffer* sample = nullptr;  // null for a synthesised Blort
+    const SoundBlock* blort = nullptr;    // in the render's sanitised Treatment copy
+    const StereoBuffer* sample = nullptr; // null for a synthesised Blort
     double start = 0.0;
     double end = 0.0;
     int index = -1;
-    BlortTrack* track = nullptr;           // null: the Blort goes onto the Blorts bus
+    BlortTrack* track = nullptr; // null: the Blort goes onto the Blorts bus
 };
 
 } // namespace pk::drop

@@ -107,18 +107,18 @@ float ScheduledZorp::edgeGain (int x) const noexcept
 
 namespace
 {
-    /** The index of a kind's parameter with this catalogue id, or -1. */
-    int paramIndex (ZorpKind kind, const char* id) noexcept
+/** The index of a kind's parameter with this catalogue id, or -1. */
+int paramIndex (ZorpKind kind, const char* id) noexcept
+{
+    const auto& spec = catalogueEntry (kind);
+    for (int i = 0; i < spec.paramCount && i < maxEffectParams; ++i)
     {
-        const auto& spec = catalogueEntry (kind);
-        for (int i = 0; i < spec.paramCount && i < maxEffectParams; ++i)
-        {
-            const char* name = spec.params[static_cast<std::size_t> (i)].id;
-            if (name != nullptr && std::strcmp (name, id) == 0)
-                return i;
-        }
-        return -1;
+        const char* name = spec.params[static_cast<std::size_t> (i)].id;
+        if (name != nullptr && std::strcmp (name, id) == 0)
+            return i;
     }
+    return -1;
+}
 } // namespace
 
 float zorpParam (const EffectBlock& block, const char* id, float fallback) noexcept
@@ -277,8 +277,7 @@ bool applyStageList (StageList& list,
 
     for (int stage = 0; stage <= 3; ++stage)
     {
-        const bool hasEffect = std::any_of (list.entries.begin(), list.entries.end(), [stage] (const ScheduledZorp& e)
-                                            { return e.stage == stage && e.effect != nullptr; });
+        const bool hasEffect = std::any_of (list.entries.begin(), list.entries.end(), [stage] (const ScheduledZorp& e) { return e.stage == stage && e.effect != nullptr; });
         if (hasEffect)
         {
             for (int off = 0; off < length; off += renderBlockSize)
@@ -344,7 +343,7 @@ bool runFinalStageBlock (StageList& list, float* left, float* right, int positio
         {
             prevRetired = prevRetired && entry.retired;
             allDone = allDone
-                   && (entry.effect == nullptr || entry.retired || entry.quietCount >= entry.effect->silenceHoldSamples());
+                && (entry.effect == nullptr || entry.retired || entry.quietCount >= entry.effect->silenceHoldSamples());
         }
     }
 

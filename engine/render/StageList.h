@@ -21,22 +21,22 @@ struct ScheduledZorp
 {
     ZorpKind kind = ZorpKind::polish;
     std::uint8_t stage = 0;
-    std::uint8_t editClass = 0;     // an EditClass value
-    int start = 0;                  // first sample of the block
-    int end = 0;                    // end sample (exclusive)
-    int ramp = 1;                   // edge ramp length
+    std::uint8_t editClass = 0; // an EditClass value
+    int start = 0;              // first sample of the block
+    int end = 0;                // end sample (exclusive)
+    int ramp = 1;               // edge ramp length
     std::array<float, maxEffectParams> params {};
-    float amount = 0.0f;            // macro-adjusted amount
-    float mix = 0.0f;               // the amount, but 1 for "riser" and "beef"
-    int preStart = 0;               // where an in-place effect starts to run
-    int silentCount = 0;            // tail samples since the input ended with wet peak below 1e-7
-    int quietCount = 0;             // ... with mixed wet peak below 3.2e-4
+    float amount = 0.0f; // macro-adjusted amount
+    float mix = 0.0f;    // the amount, but 1 for "riser" and "beef"
+    int preStart = 0;    // where an in-place effect starts to run
+    int silentCount = 0; // tail samples since the input ended with wet peak below 1e-7
+    int quietCount = 0;  // ... with mixed wet peak below 3.2e-4
     bool started = false;
     bool retired = false;
-    std::int64_t seedBase = 0;      // the block start in samples on the drop timeline
-    double swellStart = 0.0;        // "reverse_swell": the block clipped to the window, seconds
+    std::int64_t seedBase = 0; // the block start in samples on the drop timeline
+    double swellStart = 0.0;   // "reverse_swell": the block clipped to the window, seconds
     double swellEnd = 0.0;
-    int windowStart = 0;            // the list's window in track samples
+    int windowStart = 0; // the list's window in track samples
     int windowEnd = 0;
     ReverseSwellBuffer swell;
     std::unique_ptr<BlockEffect> effect;
@@ -67,10 +67,10 @@ struct StageList
 /** The render quantities a stage list is built from. */
 struct StageListSettings
 {
-    double vocalSeconds = 0.0;     // V
-    int preRoll = 0;               // P
+    double vocalSeconds = 0.0; // V
+    int preRoll = 0;           // P
     double sampleRate = 48000.0;
-    int ramp = 1;                  // R
+    int ramp = 1; // R
     std::array<float, numMacros> inputMacros {};
     float tempo = 120.0f;
 };

@@ -377,9 +377,9 @@ TEST (ZorpCatalogueLookup, FindEffectKindIsExact)
     using namespace std::string_view_literals;
 
     const std::string_view misses[] = {
-        "Reverb",          // the label, capital R
+        "Reverb", // the label, capital R
         "REVERB",
-        "echo throw",      // blank instead of the underscore
+        "echo throw", // blank instead of the underscore
         "Echo throw",
         "",
         " reverb",
@@ -387,7 +387,7 @@ TEST (ZorpCatalogueLookup, FindEffectKindIsExact)
         "reverb\n",
         "rever",
         "reverbs",
-        "reverb\0"sv,      // an embedded zero byte is part of the text
+        "reverb\0"sv, // an embedded zero byte is part of the text
         "roaring_20's",
         "Roaring 20's",
         "hard-tune",

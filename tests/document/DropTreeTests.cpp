@@ -130,8 +130,8 @@ struct NumberCase
 TEST (DropTreeNumberRule, TakesOnlyCleanFiniteInRangeNumbers)
 {
     constexpr double fallback = -7.0;
-    const std::string longButValid = "1" + std::string (63, '0');       // 64 characters
-    const std::string tooLong = "1" + std::string (64, '0');              // 65 characters
+    const std::string longButValid = "1" + std::string (63, '0'); // 64 characters
+    const std::string tooLong = "1" + std::string (64, '0');      // 65 characters
 
     const NumberCase cases[] = {
         { "int", 3, 3.0 },
@@ -160,7 +160,7 @@ TEST (DropTreeNumberRule, TakesOnlyCleanFiniteInRangeNumbers)
         { "textHex", "0x10", fallback },
         { "text64Chars", juce::String (longButValid), 1e63 },
         { "text65Chars", juce::String (tooLong), fallback },
-        { "textHugeExponent", "1e999999999999", fallback },           // would overflow JUCE's exponent
+        { "textHugeExponent", "1e999999999999", fallback },              // would overflow JUCE's exponent
         { "textHugeNegativeExponent", "-1e-99999999999999999999", 0.0 }, // underflows to -0
         { "textPaddedExponent", "1e+0000000000000000000000000005", 1e5 },
         { "textOverflow", "1e309", fallback },
@@ -202,8 +202,7 @@ struct RecipeCase
 
 TEST (DropTreeReader, RecipeIsCutTowardZeroAndOutOfRangeFallsBack)
 {
-    const RecipeCase cases[] = { { "3.9", 3 }, { "-1", -1 }, { "12", 0 }, { "1,5", 0 }, { 9.99, 0 }, { 8.99, 8 },
-                                 { "-0.5", 0 }, { -1.5, 0 }, { "  7 ", 7 }, { true, 0 } };
+    const RecipeCase cases[] = { { "3.9", 3 }, { "-1", -1 }, { "12", 0 }, { "1,5", 0 }, { 9.99, 0 }, { 8.99, 8 }, { "-0.5", 0 }, { -1.5, 0 }, { "  7 ", 7 }, { true, 0 } };
 
     for (const auto& c : cases)
     {
@@ -214,8 +213,7 @@ TEST (DropTreeReader, RecipeIsCutTowardZeroAndOutOfRangeFallsBack)
 
 TEST (DropTreeReader, TrimTexts)
 {
-    const std::pair<juce::var, double> cases[] = { { " 2.5 ", 2.5 }, { "2.5s", 0.0 }, { "nan", 0.0 },
-                                                   { "inf", 0.0 }, { -4.0, -4.0 }, { infValue, 0.0 } };
+    const std::pair<juce::var, double> cases[] = { { " 2.5 ", 2.5 }, { "2.5s", 0.0 }, { "nan", 0.0 }, { "inf", 0.0 }, { -4.0, -4.0 }, { infValue, 0.0 } };
     for (const auto& [value, expected] : cases)
     {
         const auto doc = readDrop (node ("Drop", { { "trimStart", value }, { "trimEnd", value } }), 0);
@@ -235,14 +233,27 @@ struct BoolCase
 TEST (DropTreeBoolRule, TextsByLeadingIntegerOrTrue)
 {
     const BoolCase cases[] = {
-        { "TRUE", "TRUE", true },   { "True", "True", true },     { "two", "2", true },
-        { "plusOne", "+1", true },  { "blankSeven", " 7", true }, { "minus", "-3", true },
-        { "zeros", "0042", true },  { "digitsThenText", "5abc", true },
-        { "yes", "yes", false },    { "half", "0.5", false },     { "zero", "0", false },
-        { "empty", "", false },     { "false", "false", false },  { "trueBlank", "true ", false },
-        { "doubleZero", "00", false }, { "minusZero", "-0", false },
-        { "intZero", 0, false },    { "intFive", 5, true },       { "doubleHalf", 0.5, true },
-        { "boolFalse", false, false }, { "boolTrue", true, true },
+        { "TRUE", "TRUE", true },
+        { "True", "True", true },
+        { "two", "2", true },
+        { "plusOne", "+1", true },
+        { "blankSeven", " 7", true },
+        { "minus", "-3", true },
+        { "zeros", "0042", true },
+        { "digitsThenText", "5abc", true },
+        { "yes", "yes", false },
+        { "half", "0.5", false },
+        { "zero", "0", false },
+        { "empty", "", false },
+        { "false", "false", false },
+        { "trueBlank", "true ", false },
+        { "doubleZero", "00", false },
+        { "minusZero", "-0", false },
+        { "intZero", 0, false },
+        { "intFive", 5, true },
+        { "doubleHalf", 0.5, true },
+        { "boolFalse", false, false },
+        { "boolTrue", true, true },
     };
 
     juce::ValueTree tree ("T");
@@ -293,18 +304,18 @@ TEST (DropTreeReader, UnreadableLaneGoesByOverlapWithTheVocal)
     const juce::var none;
     const LaneCase cases[] = {
         { 0, 4, 1, 2, none, BlortLane::under },
-        { 0, 4, 5, 6, none, BlortLane::over },        // after the vocal
-        { 0, 4, 3.9995, 5, none, BlortLane::over },   // starts within a millisecond of its end
+        { 0, 4, 5, 6, none, BlortLane::over },      // after the vocal
+        { 0, 4, 3.9995, 5, none, BlortLane::over }, // starts within a millisecond of its end
         { 0, 4, 3.998, 5, none, BlortLane::under },
-        { 0, 4, -2, 0, none, BlortLane::over },       // before the vocal
+        { 0, 4, -2, 0, none, BlortLane::over }, // before the vocal
         { 0, 4, -2, 0.0015, none, BlortLane::under },
-        { 0, 0, 5, 6, none, BlortLane::under },       // no kept length: anything ending after 0.001
+        { 0, 0, 5, 6, none, BlortLane::under }, // no kept length: anything ending after 0.001
         { 0, 0, -2, 0.001, none, BlortLane::over },
-        { 3, 1, 50, 51, none, BlortLane::under },     // reversed trims count as no length
-        { 1, 5, 3.5, 6, none, BlortLane::under },     // kept length 4
+        { 3, 1, 50, 51, none, BlortLane::under }, // reversed trims count as no length
+        { 1, 5, 3.5, 6, none, BlortLane::under }, // kept length 4
         { 1, 5, 4.5, 6, none, BlortLane::over },
-        { 0, 4, 5, 6, "Under", BlortLane::over },     // unrecognised text: by position
-        { 0, 4, 1, 2, "over", BlortLane::over },      // a recognised lane is kept
+        { 0, 4, 5, 6, "Under", BlortLane::over }, // unrecognised text: by position
+        { 0, 4, 1, 2, "over", BlortLane::over },  // a recognised lane is kept
         { 0, 4, 5, 6, "under", BlortLane::under },
     };
 
@@ -391,20 +402,21 @@ TEST (DropTreeReader, TreatmentSlotChoice)
 TEST (DropTreeReader, UnknownKindsAndChildTypesAreDropped)
 {
     const auto doc = readDrop (dropOf ({
-        node ("Effect", { { "kind", "Reverb" } }),
-        node ("Effect", { { "kind", "echo throw" } }),
-        node ("Effect", { { "kind", "reverb " } }),
-        node ("Effect", { { "kind", 11 } }),
-        node ("Effect"),
-        node ("Effect", { { "kind", "pitch" }, { "start", 1.0 } }),
-        node ("Sound", { { "kind", "Whoosh" } }),
-        node ("Sound", { { "kind", 0 } }),
-        node ("Sound", { { "kind", "laser_shot" }, { "start", 2.0 } }),
-        node ("effect", { { "kind", "polish" } }),
-        node ("Junk", { { "kind", "polish" } }),
-        node ("Effect", { { "kind", "scratch" }, { "start", 3.0 } }),
-        node ("Sound", { { "kind", "sample" }, { "samplePath", utf8Path } }),
-    }), 0);
+                                   node ("Effect", { { "kind", "Reverb" } }),
+                                   node ("Effect", { { "kind", "echo throw" } }),
+                                   node ("Effect", { { "kind", "reverb " } }),
+                                   node ("Effect", { { "kind", 11 } }),
+                                   node ("Effect"),
+                                   node ("Effect", { { "kind", "pitch" }, { "start", 1.0 } }),
+                                   node ("Sound", { { "kind", "Whoosh" } }),
+                                   node ("Sound", { { "kind", 0 } }),
+                                   node ("Sound", { { "kind", "laser_shot" }, { "start", 2.0 } }),
+                                   node ("effect", { { "kind", "polish" } }),
+                                   node ("Junk", { { "kind", "polish" } }),
+                                   node ("Effect", { { "kind", "scratch" }, { "start", 3.0 } }),
+                                   node ("Sound", { { "kind", "sample" }, { "samplePath", utf8Path } }),
+                               }),
+                               0);
 
     const auto& t = doc.treatment;
     ASSERT_EQ (t.effects.size(), 2u);
@@ -419,12 +431,13 @@ TEST (DropTreeReader, UnknownKindsAndChildTypesAreDropped)
 TEST (DropTreeReader, ZorpTargets)
 {
     const auto doc = readDrop (dropOf ({
-        node ("Sound", { { "kind", "impact" }, { "start", 2.0 }, { "end", 3.0 } }),
-        node ("Effect", { { "kind", "polish" }, { "target", "Vocal" }, { "sound", 0 } }),
-        node ("Effect", { { "kind", "crush" }, { "target", "blorts" } }),
-        node ("Effect", { { "kind", "laser" }, { "target", "blort" } }), // no "sound": Blort -1
-        node ("Effect", { { "kind", "radio" }, { "target", "blort" }, { "sound", 0 } }),
-    }), 0);
+                                   node ("Sound", { { "kind", "impact" }, { "start", 2.0 }, { "end", 3.0 } }),
+                                   node ("Effect", { { "kind", "polish" }, { "target", "Vocal" }, { "sound", 0 } }),
+                                   node ("Effect", { { "kind", "crush" }, { "target", "blorts" } }),
+                                   node ("Effect", { { "kind", "laser" }, { "target", "blort" } }), // no "sound": Blort -1
+                                   node ("Effect", { { "kind", "radio" }, { "target", "blort" }, { "sound", 0 } }),
+                               }),
+                               0);
 
     const auto& e = doc.treatment.effects;
     ASSERT_EQ (e.size(), 3u);
@@ -467,10 +480,11 @@ TEST (DropTreeReader, BlortIndexThatCannotBeCastNamesNoBlort)
     for (const auto& c : cases)
     {
         const auto doc = readDrop (dropOf ({
-            node ("Sound", { { "kind", "impact" } }),
-            node ("Sound", { { "kind", "explosion" } }),
-            node ("Effect", { { "kind", "polish" }, { "target", "blort" }, { "sound", c.value } }),
-        }), 0);
+                                       node ("Sound", { { "kind", "impact" } }),
+                                       node ("Sound", { { "kind", "explosion" } }),
+                                       node ("Effect", { { "kind", "polish" }, { "target", "blort" }, { "sound", c.value } }),
+                                   }),
+                                   0);
 
         if (c.expected < 0)
         {
@@ -510,11 +524,11 @@ TEST (DropTreeReader, MissingParametersTakeCatalogueDefaultsForEveryKind)
 TEST (DropTreeReader, ParameterValuesByTheNumberRuleThenSanitised)
 {
     const auto doc = readDrop (dropOf ({
-        node ("Effect", { { "kind", "echo_throw" } }),
-        node ("Effect", { { "kind", "echo_throw" }, { "p_feedback", 5 } }),
-        node ("Effect", { { "kind", "echo_throw" }, { "p_feedback", "0.5" }, { "p_time_s", 1e39 }, { "p_tail_s", "fast" },
-                          { "p_bogus", 3 }, { "p_stuff", 1 } }),
-    }), 0);
+                                   node ("Effect", { { "kind", "echo_throw" } }),
+                                   node ("Effect", { { "kind", "echo_throw" }, { "p_feedback", 5 } }),
+                                   node ("Effect", { { "kind", "echo_throw" }, { "p_feedback", "0.5" }, { "p_time_s", 1e39 }, { "p_tail_s", "fast" }, { "p_bogus", 3 }, { "p_stuff", 1 } }),
+                               }),
+                               0);
 
     const auto& e = doc.treatment.effects;
     ASSERT_EQ (e.size(), 3u);
@@ -601,8 +615,7 @@ TEST (DropTreeWriter, PropertiesInTableOrderWithTheirTypes)
     ASSERT_EQ (tree.getNumChildren(), 1);
     const auto t = tree.getChild (0);
     EXPECT_EQ (t.getType().toString(), "Treatment");
-    EXPECT_EQ (propertyNames (t), (std::vector<std::string> { "recipe", "autoLength", "lengthSeconds", "macroRiser",
-                                                              "macroLaser", "macroCrush", "macroSpace", "macroThrow" }));
+    EXPECT_EQ (propertyNames (t), (std::vector<std::string> { "recipe", "autoLength", "lengthSeconds", "macroRiser", "macroLaser", "macroCrush", "macroSpace", "macroThrow" }));
     EXPECT_TRUE (t["recipe"].isInt());
     EXPECT_TRUE (t["autoLength"].isBool());
     EXPECT_TRUE (t["macroSpace"].isDouble());
@@ -676,8 +689,7 @@ TEST (DropTreeWriter, NeverStoresANonFiniteDouble)
 
     const auto tree = writeDrop (doc);
 
-    std::function<void (const juce::ValueTree&)> check = [&] (const juce::ValueTree& t)
-    {
+    std::function<void (const juce::ValueTree&)> check = [&] (const juce::ValueTree& t) {
         for (int i = 0; i < t.getNumProperties(); ++i)
         {
             const auto& v = t[t.getPropertyName (i)];
@@ -711,7 +723,8 @@ TEST (DropTreeRoundTrip, EveryPresetDocumentDirectlyAndThroughXml)
 
         const auto tree = writeDrop (doc);
         EXPECT_EQ (readDrop (tree, 0), doc) << "preset " << preset;
-        EXPECT_EQ (throughXml (tree), doc) << "preset " << preset << "\n" << tree.toXmlString();
+        EXPECT_EQ (throughXml (tree), doc) << "preset " << preset << "\n"
+                                           << tree.toXmlString();
     }
 }
 
@@ -779,15 +792,18 @@ TEST (DropTreeRoundTrip, AnySanitisedDocumentSurvivesTheTree)
         doc.vocalPath = round % 2 == 0 ? "" : "take.wav";
         doc.trimStart = pk::drop::testing::pickDouble (rng);
         doc.trimEnd = pk::drop::testing::pickDouble (rng);
-        if (! std::isfinite (doc.trimStart)) doc.trimStart = 0.0;
-        if (! std::isfinite (doc.trimEnd)) doc.trimEnd = 0.0;
+        if (! std::isfinite (doc.trimStart))
+            doc.trimStart = 0.0;
+        if (! std::isfinite (doc.trimEnd))
+            doc.trimEnd = 0.0;
         doc.treatment = pk::drop::testing::randomTreatment (rng);
         doc.treatment.recipe = std::clamp (doc.treatment.recipe, -1, 9);
         sanitiseTreatment (doc.treatment);
 
         const auto tree = writeDrop (doc);
         ASSERT_EQ (readDrop (tree, 0), doc) << "round " << round;
-        ASSERT_EQ (throughXml (tree), doc) << "round " << round << "\n" << tree.toXmlString();
+        ASSERT_EQ (throughXml (tree), doc) << "round " << round << "\n"
+                                           << tree.toXmlString();
     }
 }
 
@@ -832,15 +848,15 @@ juce::var hostileValue (std::mt19937& rng, bool textsOnly)
 {
     switch (textsOnly ? 8 + rng() % 2 : rng() % 10)
     {
-        case 0:  return juce::var();
-        case 1:  return (int) rng() - (int) (rng() % 3);
-        case 2:  return juce::var ((juce::int64) rng() * (juce::int64) (rng() % 2000000000u) * ((rng() & 1u) ? 1 : -1));
-        case 3:  return pk::drop::testing::pickDouble (rng);
-        case 4:  return (rng() & 1u) != 0;
-        case 5:  return arrayVar();
-        case 6:  return objectVar();
-        case 7:  return binaryVar();
-        case 8:  return juce::String (std::string (200 + rng() % 200, '7'));
+        case 0: return juce::var();
+        case 1: return (int) rng() - (int) (rng() % 3);
+        case 2: return juce::var ((juce::int64) rng() * (juce::int64) (rng() % 2000000000u) * ((rng() & 1u) ? 1 : -1));
+        case 3: return pk::drop::testing::pickDouble (rng);
+        case 4: return (rng() & 1u) != 0;
+        case 5: return arrayVar();
+        case 6: return objectVar();
+        case 7: return binaryVar();
+        case 8: return juce::String (std::string (200 + rng() % 200, '7'));
         default: return juce::String::fromUTF8 (hostileTexts[rng() % std::size (hostileTexts)]);
     }
 }

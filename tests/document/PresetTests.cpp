@@ -126,62 +126,62 @@ const std::vector<ExpectedRecipe>& expectedRecipes()
 {
     static const std::vector<ExpectedRecipe> recipes = {
         { 0, {
-                Z ("polish", { { "amount", 1.0f }, { "hp_hz", 100.0f }, { "presence_db", 2.5f }, { "comp", 0.6666667f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 14000.0f }, { "low_db", 0.0f }, { "mid_db", -1.5f }, { "air_db", 0.0f }, { "gain_db", -0.5f } }),
-                Z ("echo_throw", { { "amount", 0.044f }, { "time_s", 0.25f }, { "slap_ms", 0.0f }, { "feedback", 0.2246f }, { "tail_s", 1.032f }, { "sync_beats", 0.5f } }),
-                Z ("reverb", { { "amount", 0.165f }, { "decay_s", 0.925f }, { "damping", 0.273f }, { "predelay_ms", 18.0f }, { "gate_hold_s", 0.0f } }),
-        } },
+                 Z ("polish", { { "amount", 1.0f }, { "hp_hz", 100.0f }, { "presence_db", 2.5f }, { "comp", 0.6666667f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 14000.0f }, { "low_db", 0.0f }, { "mid_db", -1.5f }, { "air_db", 0.0f }, { "gain_db", -0.5f } }),
+                 Z ("echo_throw", { { "amount", 0.044f }, { "time_s", 0.25f }, { "slap_ms", 0.0f }, { "feedback", 0.2246f }, { "tail_s", 1.032f }, { "sync_beats", 0.5f } }),
+                 Z ("reverb", { { "amount", 0.165f }, { "decay_s", 0.925f }, { "damping", 0.273f }, { "predelay_ms", 18.0f }, { "gate_hold_s", 0.0f } }),
+             } },
         { 1, {
-                Z ("polish", { { "amount", 1.0f }, { "hp_hz", 120.0f }, { "presence_db", 3.5f }, { "comp", 0.8333333f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 20000.0f }, { "low_db", 0.0f }, { "mid_db", 0.0f }, { "air_db", 5.0f }, { "gain_db", -2.3f } }),
-                Z ("doubler", { { "amount", 0.6f }, { "detune_cents", 5.4f }, { "delay_ms", 19.0f }, { "spread", 1.0f } }),
-                Z ("crush", { { "amount", 0.28f }, { "bits", 15.04f }, { "rate_hz", 35830.0f }, { "drive_db", 1.44f } }),
-                Z ("echo_throw", { { "amount", 0.37f }, { "time_s", 0.25f }, { "slap_ms", 120.12f }, { "feedback", 0.321f }, { "tail_s", 2.22f }, { "sync_beats", 0.0f } }),
-                Z ("reverb", { { "amount", 0.07f }, { "decay_s", 0.397f }, { "damping", 0.431f }, { "predelay_ms", 12.0f }, { "gate_hold_s", 0.0f } }),
-        } },
+                 Z ("polish", { { "amount", 1.0f }, { "hp_hz", 120.0f }, { "presence_db", 3.5f }, { "comp", 0.8333333f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 20000.0f }, { "low_db", 0.0f }, { "mid_db", 0.0f }, { "air_db", 5.0f }, { "gain_db", -2.3f } }),
+                 Z ("doubler", { { "amount", 0.6f }, { "detune_cents", 5.4f }, { "delay_ms", 19.0f }, { "spread", 1.0f } }),
+                 Z ("crush", { { "amount", 0.28f }, { "bits", 15.04f }, { "rate_hz", 35830.0f }, { "drive_db", 1.44f } }),
+                 Z ("echo_throw", { { "amount", 0.37f }, { "time_s", 0.25f }, { "slap_ms", 120.12f }, { "feedback", 0.321f }, { "tail_s", 2.22f }, { "sync_beats", 0.0f } }),
+                 Z ("reverb", { { "amount", 0.07f }, { "decay_s", 0.397f }, { "damping", 0.431f }, { "predelay_ms", 12.0f }, { "gate_hold_s", 0.0f } }),
+             } },
         { 2, {
-                Z ("polish", { { "amount", 1.0f }, { "hp_hz", 60.0f }, { "presence_db", 0.0f }, { "comp", 0.5f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 20000.0f }, { "low_db", 0.0f }, { "mid_db", 0.0f }, { "air_db", 0.0f }, { "gain_db", 0.3f } }),
-                Z ("riser", { { "amount", 0.7f }, { "semitones", 10.0f }, { "sweep_s", 0.0f }, { "noise", 0.0f }, { "filter_hz", 2170.0f } }),
-                Z ("reverb", { { "amount", 0.1375f }, { "decay_s", 0.719f }, { "damping", 0.416f }, { "predelay_ms", 12.0f }, { "gate_hold_s", 0.0f } }),
-                B ("riser_sweep", 0.0, 1.89, -13.0f),
-        } },
+                 Z ("polish", { { "amount", 1.0f }, { "hp_hz", 60.0f }, { "presence_db", 0.0f }, { "comp", 0.5f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 20000.0f }, { "low_db", 0.0f }, { "mid_db", 0.0f }, { "air_db", 0.0f }, { "gain_db", 0.3f } }),
+                 Z ("riser", { { "amount", 0.7f }, { "semitones", 10.0f }, { "sweep_s", 0.0f }, { "noise", 0.0f }, { "filter_hz", 2170.0f } }),
+                 Z ("reverb", { { "amount", 0.1375f }, { "decay_s", 0.719f }, { "damping", 0.416f }, { "predelay_ms", 12.0f }, { "gate_hold_s", 0.0f } }),
+                 B ("riser_sweep", 0.0, 1.89, -13.0f),
+             } },
         { 3, {
-                Z ("polish", { { "amount", 1.0f }, { "hp_hz", 90.0f }, { "presence_db", 0.0f }, { "comp", 0.5f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 20000.0f }, { "low_db", 0.0f }, { "mid_db", 0.0f }, { "air_db", 0.0f }, { "gain_db", 4.5f } }),
-                Z ("laser", { { "amount", 1.0f }, { "ring_hz", 800.0f }, { "shift_hz", 220.0f }, { "comb", 0.5f }, { "ring_mix", 0.7f }, { "shift_mix", 0.8f } }),
-                Z ("echo_throw", { { "amount", 0.0825f }, { "time_s", 0.25f }, { "slap_ms", 0.0f }, { "feedback", 0.238f }, { "tail_s", 1.41f }, { "sync_beats", 0.5f } }),
-                Z ("reverb", { { "amount", 0.09f }, { "decay_s", 0.493f }, { "damping", 0.426f }, { "predelay_ms", 12.0f }, { "gate_hold_s", 0.0f } }),
-        } },
+                 Z ("polish", { { "amount", 1.0f }, { "hp_hz", 90.0f }, { "presence_db", 0.0f }, { "comp", 0.5f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 20000.0f }, { "low_db", 0.0f }, { "mid_db", 0.0f }, { "air_db", 0.0f }, { "gain_db", 4.5f } }),
+                 Z ("laser", { { "amount", 1.0f }, { "ring_hz", 800.0f }, { "shift_hz", 220.0f }, { "comb", 0.5f }, { "ring_mix", 0.7f }, { "shift_mix", 0.8f } }),
+                 Z ("echo_throw", { { "amount", 0.0825f }, { "time_s", 0.25f }, { "slap_ms", 0.0f }, { "feedback", 0.238f }, { "tail_s", 1.41f }, { "sync_beats", 0.5f } }),
+                 Z ("reverb", { { "amount", 0.09f }, { "decay_s", 0.493f }, { "damping", 0.426f }, { "predelay_ms", 12.0f }, { "gate_hold_s", 0.0f } }),
+             } },
         { 4, {
-                Z ("polish", { { "amount", 1.0f }, { "hp_hz", 70.0f }, { "presence_db", 0.0f }, { "comp", 0.5f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 20000.0f }, { "low_db", 0.0f }, { "mid_db", 0.0f }, { "air_db", 0.0f }, { "gain_db", 0.4f } }),
-                Z ("tape_stop", { { "amount", 1.0f }, { "end_rate", 0.6f }, { "seconds", 2.0f } }),
-                Z ("reverb", { { "amount", 0.05f }, { "decay_s", 0.325f }, { "damping", 0.4365f }, { "predelay_ms", 12.0f }, { "gate_hold_s", 0.0f } }),
-        } },
+                 Z ("polish", { { "amount", 1.0f }, { "hp_hz", 70.0f }, { "presence_db", 0.0f }, { "comp", 0.5f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 20000.0f }, { "low_db", 0.0f }, { "mid_db", 0.0f }, { "air_db", 0.0f }, { "gain_db", 0.4f } }),
+                 Z ("tape_stop", { { "amount", 1.0f }, { "end_rate", 0.6f }, { "seconds", 2.0f } }),
+                 Z ("reverb", { { "amount", 0.05f }, { "decay_s", 0.325f }, { "damping", 0.4365f }, { "predelay_ms", 12.0f }, { "gate_hold_s", 0.0f } }),
+             } },
         { 5, {
-                Z ("polish", { { "amount", 1.0f }, { "hp_hz", 80.0f }, { "presence_db", 0.0f }, { "comp", 0.5f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 20000.0f }, { "low_db", 0.0f }, { "mid_db", 0.0f }, { "air_db", 0.0f }, { "gain_db", 0.0f } }),
-                Z ("reverb", { { "amount", 0.09f }, { "decay_s", 2.95f }, { "damping", 0.287f }, { "predelay_ms", 5.0f }, { "gate_hold_s", 0.0f } }),
-                Z ("reverse_swell", { { "amount", 0.6f }, { "grain_ms", 2520.0f }, { "mix", 0.7f }, { "damping", 0.35f } }),
-        } },
+                 Z ("polish", { { "amount", 1.0f }, { "hp_hz", 80.0f }, { "presence_db", 0.0f }, { "comp", 0.5f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 20000.0f }, { "low_db", 0.0f }, { "mid_db", 0.0f }, { "air_db", 0.0f }, { "gain_db", 0.0f } }),
+                 Z ("reverb", { { "amount", 0.09f }, { "decay_s", 2.95f }, { "damping", 0.287f }, { "predelay_ms", 5.0f }, { "gate_hold_s", 0.0f } }),
+                 Z ("reverse_swell", { { "amount", 0.6f }, { "grain_ms", 2520.0f }, { "mix", 0.7f }, { "damping", 0.35f } }),
+             } },
         { 6, {
-                Z ("polish", { { "amount", 1.0f }, { "hp_hz", 90.0f }, { "presence_db", 0.0f }, { "comp", 0.5f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 20000.0f }, { "low_db", 0.0f }, { "mid_db", 0.0f }, { "air_db", 0.0f }, { "gain_db", 0.7f } }),
-                Z ("stutter", { { "amount", 1.0f }, { "beats", 0.5f }, { "gate", 0.75f }, { "pattern", 0.0f }, { "seed", 0.0f } }),
-                Z ("echo_throw", { { "amount", 0.066f }, { "time_s", 0.25f }, { "slap_ms", 0.0f }, { "feedback", 0.187f }, { "tail_s", 1.248f }, { "sync_beats", 0.5f } }),
-                Z ("reverb", { { "amount", 0.025f }, { "decay_s", 0.269f }, { "damping", 0.443f }, { "predelay_ms", 12.0f }, { "gate_hold_s", 0.51f } }),
-        } },
+                 Z ("polish", { { "amount", 1.0f }, { "hp_hz", 90.0f }, { "presence_db", 0.0f }, { "comp", 0.5f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 20000.0f }, { "low_db", 0.0f }, { "mid_db", 0.0f }, { "air_db", 0.0f }, { "gain_db", 0.7f } }),
+                 Z ("stutter", { { "amount", 1.0f }, { "beats", 0.5f }, { "gate", 0.75f }, { "pattern", 0.0f }, { "seed", 0.0f } }),
+                 Z ("echo_throw", { { "amount", 0.066f }, { "time_s", 0.25f }, { "slap_ms", 0.0f }, { "feedback", 0.187f }, { "tail_s", 1.248f }, { "sync_beats", 0.5f } }),
+                 Z ("reverb", { { "amount", 0.025f }, { "decay_s", 0.269f }, { "damping", 0.443f }, { "predelay_ms", 12.0f }, { "gate_hold_s", 0.51f } }),
+             } },
         { 7, {
-                Z ("polish", { { "amount", 1.0f }, { "hp_hz", 70.0f }, { "presence_db", 2.0f }, { "comp", 0.6666667f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 20000.0f }, { "low_db", 0.0f }, { "mid_db", 0.0f }, { "air_db", 0.0f }, { "gain_db", -0.7f } }),
-                Z ("crush", { { "amount", 0.175f }, { "bits", 15.4f }, { "rate_hz", 38860.0f }, { "drive_db", 0.9f } }),
-                Z ("reverb", { { "amount", 0.385f }, { "decay_s", 3.925f }, { "damping", 0.4345f }, { "predelay_ms", 12.0f }, { "gate_hold_s", 0.0f } }),
-                B ("impact", 0.0, 2.0, -1.5f),
-                B ("explosion", 0.0, 0.01, -6.0f),
-        } },
+                 Z ("polish", { { "amount", 1.0f }, { "hp_hz", 70.0f }, { "presence_db", 2.0f }, { "comp", 0.6666667f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 20000.0f }, { "low_db", 0.0f }, { "mid_db", 0.0f }, { "air_db", 0.0f }, { "gain_db", -0.7f } }),
+                 Z ("crush", { { "amount", 0.175f }, { "bits", 15.4f }, { "rate_hz", 38860.0f }, { "drive_db", 0.9f } }),
+                 Z ("reverb", { { "amount", 0.385f }, { "decay_s", 3.925f }, { "damping", 0.4345f }, { "predelay_ms", 12.0f }, { "gate_hold_s", 0.0f } }),
+                 B ("impact", 0.0, 2.0, -1.5f),
+                 B ("explosion", 0.0, 0.01, -6.0f),
+             } },
         { 8, {
-                Z ("polish", { { "amount", 1.0f }, { "hp_hz", 300.0f }, { "presence_db", 3.0f }, { "comp", 0.0f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 3400.0f }, { "low_db", 0.0f }, { "mid_db", 0.0f }, { "air_db", 0.0f }, { "gain_db", 0.8f } }),
-                Z ("crush", { { "amount", 1.0f }, { "bits", 8.0f }, { "rate_hz", 7973.0f }, { "drive_db", 12.0f } }),
-                Z ("radio", { { "amount", 1.0f }, { "low_hz", 60.0f }, { "high_hz", 16000.0f }, { "presence_db", 0.0f }, { "comp", 1.0f } }),
-                Z ("reverb", { { "amount", 0.025f }, { "decay_s", 0.269f }, { "damping", 0.443f }, { "predelay_ms", 12.0f }, { "gate_hold_s", 0.0f } }),
-        } },
+                 Z ("polish", { { "amount", 1.0f }, { "hp_hz", 300.0f }, { "presence_db", 3.0f }, { "comp", 0.0f }, { "deess", 0.0f }, { "width", 0.0f }, { "lp_hz", 3400.0f }, { "low_db", 0.0f }, { "mid_db", 0.0f }, { "air_db", 0.0f }, { "gain_db", 0.8f } }),
+                 Z ("crush", { { "amount", 1.0f }, { "bits", 8.0f }, { "rate_hz", 7973.0f }, { "drive_db", 12.0f } }),
+                 Z ("radio", { { "amount", 1.0f }, { "low_hz", 60.0f }, { "high_hz", 16000.0f }, { "presence_db", 0.0f }, { "comp", 1.0f } }),
+                 Z ("reverb", { { "amount", 0.025f }, { "decay_s", 0.269f }, { "damping", 0.443f }, { "predelay_ms", 12.0f }, { "gate_hold_s", 0.0f } }),
+             } },
         { 9, {
-                Z ("polish", { { "amount", 1.0f }, { "hp_hz", 70.0f }, { "presence_db", 2.5f }, { "comp", 1.0f }, { "deess", 1.0f }, { "width", 0.8f }, { "lp_hz", 20000.0f }, { "low_db", 3.0f }, { "mid_db", -2.5f }, { "air_db", 2.0f }, { "gain_db", -1.0f } }),
-                Z ("reverb", { { "amount", 0.025f }, { "decay_s", 0.269f }, { "damping", 0.443f }, { "predelay_ms", 12.0f }, { "gate_hold_s", 0.0f } }),
-        } },
+                 Z ("polish", { { "amount", 1.0f }, { "hp_hz", 70.0f }, { "presence_db", 2.5f }, { "comp", 1.0f }, { "deess", 1.0f }, { "width", 0.8f }, { "lp_hz", 20000.0f }, { "low_db", 3.0f }, { "mid_db", -2.5f }, { "air_db", 2.0f }, { "gain_db", -1.0f } }),
+                 Z ("reverb", { { "amount", 0.025f }, { "decay_s", 0.269f }, { "damping", 0.443f }, { "predelay_ms", 12.0f }, { "gate_hold_s", 0.0f } }),
+             } },
     };
     return recipes;
 }
@@ -332,8 +332,7 @@ TEST (PresetTable, RowsAreWithinTheirRanges)
 
 TEST (PresetTable, IndexClamps)
 {
-    const std::pair<int, int> cases[] = { { INT_MIN, 0 }, { -3, 0 }, { -1, 0 }, { 0, 0 }, { 5, 5 },
-                                          { 9, 9 }, { 10, 9 }, { 12, 9 }, { INT_MAX, 9 } };
+    const std::pair<int, int> cases[] = { { INT_MIN, 0 }, { -3, 0 }, { -1, 0 }, { 0, 0 }, { 5, 5 }, { 9, 9 }, { 10, 9 }, { 12, 9 }, { INT_MAX, 9 } };
     for (const auto& [index, row] : cases)
     {
         EXPECT_EQ (clampPresetIndex (index), row) << index;

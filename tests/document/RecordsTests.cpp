@@ -50,7 +50,8 @@ Treatment makeBusyTreatment()
     t.sounds.push_back (s0);
 
     auto s1 = makeSoundBlock (BlortKind::sample, 2.0, 4.0, -6.0f);
-    s1.samplePath = "/samples/gr\xc3\xbc\xc3\x9f" "e.wav"; // UTF-8 bytes
+    s1.samplePath = "/samples/gr\xc3\xbc\xc3\x9f"
+                    "e.wav"; // UTF-8 bytes
     s1.pan = -0.25f;
     s1.panEnd = 0.75f;
     s1.naturalSeconds = 1.75;
@@ -70,8 +71,7 @@ struct IdCase
 
 TEST (RecordTextIds, BlortKindIdsRoundTrip)
 {
-    const IdCase cases[] = { { 0, "whoosh" }, { 1, "reese" }, { 2, "laser_shot" }, { 3, "explosion" },
-                             { 4, "impact" }, { 5, "riser_sweep" }, { 6, "downlifter" }, { 7, "sample" } };
+    const IdCase cases[] = { { 0, "whoosh" }, { 1, "reese" }, { 2, "laser_shot" }, { 3, "explosion" }, { 4, "impact" }, { 5, "riser_sweep" }, { 6, "downlifter" }, { 7, "sample" } };
     for (const auto& c : cases)
     {
         const auto value = enumFrom<BlortKind> (c.value);
@@ -175,9 +175,14 @@ TEST (RecordTextIds, ParsingIsExactAndCaseSensitive)
 TEST (RecordTextIds, DefaultBlortSecondsFollowTheTable)
 {
     const std::pair<BlortKind, double> cases[] = {
-        { BlortKind::whoosh, 1.2 },    { BlortKind::reese, 0.0 },       { BlortKind::laser_shot, 0.4 },
-        { BlortKind::explosion, 1.5 }, { BlortKind::impact, 1.0 },      { BlortKind::riser_sweep, 2.0 },
-        { BlortKind::downlifter, 1.5 }, { BlortKind::sample, 0.0 },
+        { BlortKind::whoosh, 1.2 },
+        { BlortKind::reese, 0.0 },
+        { BlortKind::laser_shot, 0.4 },
+        { BlortKind::explosion, 1.5 },
+        { BlortKind::impact, 1.0 },
+        { BlortKind::riser_sweep, 2.0 },
+        { BlortKind::downlifter, 1.5 },
+        { BlortKind::sample, 0.0 },
     };
     for (const auto& [kind, seconds] : cases)
         EXPECT_EQ (defaultBlortSeconds (kind), seconds) << blortKindId (kind);

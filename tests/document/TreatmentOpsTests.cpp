@@ -60,7 +60,8 @@ struct TimeRangeCase
 
 void PrintTo (const TimeRangeCase& c, std::ostream* os) { *os << c.start << " to " << c.end << " -> " << c.expectedStart << " to " << c.expectedEnd; }
 
-class ClampTimeRange : public ::testing::TestWithParam<TimeRangeCase> {};
+class ClampTimeRange : public ::testing::TestWithParam<TimeRangeCase>
+{};
 
 TEST_P (ClampTimeRange, GivesAFiniteOrderedSpanOfAtLeastTenMilliseconds)
 {
@@ -71,20 +72,14 @@ TEST_P (ClampTimeRange, GivesAFiniteOrderedSpanOfAtLeastTenMilliseconds)
     EXPECT_DOUBLE_EQ (end, c.expectedEnd);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, ClampTimeRange, ::testing::Values (
-    TimeRangeCase { nanValue, 5.0, 0.0, 5.0 },            // start unknown: 0
-    TimeRangeCase { 2.0, nanValue, 2.0, 3.0 },            // end unknown: one second after the start
-    TimeRangeCase { 7.0, 3.0, 3.0, 7.0 },            // reversed: swapped
-    TimeRangeCase { 1.0, 1.005, 1.0, 1.01 },         // too short: lengthened
-    TimeRangeCase { 2.0, 2.0, 2.0, 2.01 },
-    TimeRangeCase { -5000.0, 5000.0, -3600.0, 3600.0 },
-    TimeRangeCase { infValue, -infValue, 0.0, 1.0 },           // both unknown
-    TimeRangeCase { -infValue, 2.0, 0.0, 2.0 },
-    TimeRangeCase { 4000.0, 9000.0, 3600.0, 3600.01 }, // clamped together, then lengthened past 3600
-    TimeRangeCase { 3.0, -infValue, 3.0, 4.0 },
-    TimeRangeCase { 3599.5, nanValue, 3599.5, 3600.0 }, // the one second after the start stays on the timeline
-    TimeRangeCase { 3600.0, nanValue, 3600.0, 3600.01 },
-    TimeRangeCase { nanValue, -2.0, -2.0, 0.0 }));        // 0 and -2, swapped
+INSTANTIATE_TEST_SUITE_P (Cases, ClampTimeRange, ::testing::Values (TimeRangeCase { nanValue, 5.0, 0.0, 5.0 },                                                                                                  // start unknown: 0
+                                                                    TimeRangeCase { 2.0, nanValue, 2.0, 3.0 },                                                                                                  // end unknown: one second after the start
+                                                                    TimeRangeCase { 7.0, 3.0, 3.0, 7.0 },                                                                                                       // reversed: swapped
+                                                                    TimeRangeCase { 1.0, 1.005, 1.0, 1.01 },                                                                                                    // too short: lengthened
+                                                                    TimeRangeCase { 2.0, 2.0, 2.0, 2.01 }, TimeRangeCase { -5000.0, 5000.0, -3600.0, 3600.0 }, TimeRangeCase { infValue, -infValue, 0.0, 1.0 }, // both unknown
+                                                                    TimeRangeCase { -infValue, 2.0, 0.0, 2.0 }, TimeRangeCase { 4000.0, 9000.0, 3600.0, 3600.01 },                                              // clamped together, then lengthened past 3600
+                                                                    TimeRangeCase { 3.0, -infValue, 3.0, 4.0 }, TimeRangeCase { 3599.5, nanValue, 3599.5, 3600.0 },                                             // the one second after the start stays on the timeline
+                                                                    TimeRangeCase { 3600.0, nanValue, 3600.0, 3600.01 }, TimeRangeCase { nanValue, -2.0, -2.0, 0.0 }));                                         // 0 and -2, swapped
 
 //==============================================================================
 TEST (SanitiseTreatment, KeepsTheFirstEightOfEachAndDropsZorpsOnCutBlorts)
@@ -132,11 +127,11 @@ TEST (SanitiseTreatment, UnknownZorpKindBecomesReverbWithReverbRanges)
 
     const auto& r = t.effects.at (0);
     EXPECT_EQ (r.kind, ZorpKind::reverb);
-    EXPECT_EQ (r.params[0], 0.5f);   // fits: kept
-    EXPECT_EQ (r.params[1], 8.0f);   // decay_s clamped to its maximum
-    EXPECT_EQ (r.params[2], 0.2f);   // fits: kept
-    EXPECT_EQ (r.params[3], 0.0f);   // predelay_ms clamped to its minimum
-    EXPECT_EQ (r.params[4], 0.0f);   // NaN: the catalogue default of gate_hold_s
+    EXPECT_EQ (r.params[0], 0.5f); // fits: kept
+    EXPECT_EQ (r.params[1], 8.0f); // decay_s clamped to its maximum
+    EXPECT_EQ (r.params[2], 0.2f); // fits: kept
+    EXPECT_EQ (r.params[3], 0.0f); // predelay_ms clamped to its minimum
+    EXPECT_EQ (r.params[4], 0.0f); // NaN: the catalogue default of gate_hold_s
     for (std::size_t i = 5; i < 12; ++i)
         EXPECT_EQ (r.params[i], 0.0f) << "slot " << i;
 }
@@ -201,7 +196,8 @@ struct BlortFieldCase
 
 void PrintTo (const BlortFieldCase& c, std::ostream* os) { *os << c.name; }
 
-class SanitiseBlortField : public ::testing::TestWithParam<BlortFieldCase> {};
+class SanitiseBlortField : public ::testing::TestWithParam<BlortFieldCase>
+{};
 
 TEST_P (SanitiseBlortField, ClampsFiniteValuesAndReplacesOthers)
 {
@@ -213,25 +209,8 @@ TEST_P (SanitiseBlortField, ClampsFiniteValuesAndReplacesOthers)
     EXPECT_EQ (t.sounds[0].*c.field, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P (Table, SanitiseBlortField, ::testing::Values (
-    BlortFieldCase { "levelLow", &SoundBlock::levelDb, -100.0f, -60.0f },
-    BlortFieldCase { "levelHigh", &SoundBlock::levelDb, 20.0f, 12.0f },
-    BlortFieldCase { "levelNaN", &SoundBlock::levelDb, nanFloat, 0.0f },
-    BlortFieldCase { "panHigh", &SoundBlock::pan, 3.0f, 1.0f },
-    BlortFieldCase { "panInf", &SoundBlock::pan, -infFloat, 0.0f },
-    BlortFieldCase { "widthNaN", &SoundBlock::width, nanFloat, 1.0f },
-    BlortFieldCase { "widthHigh", &SoundBlock::width, 5.0f, 2.0f },
-    BlortFieldCase { "filterLow", &SoundBlock::filterHz, 5.0f, 20.0f },
-    BlortFieldCase { "filterNaN", &SoundBlock::filterHz, nanFloat, 20000.0f },
-    BlortFieldCase { "reverbHigh", &SoundBlock::reverbSend, 1.5f, 1.0f },
-    BlortFieldCase { "reverbNaN", &SoundBlock::reverbSend, nanFloat, 0.0f },
-    BlortFieldCase { "echoLow", &SoundBlock::echoSend, -0.5f, 0.0f },
-    BlortFieldCase { "pitchLow", &SoundBlock::pitchSemitones, -30.0f, -12.0f },
-    BlortFieldCase { "pitchInf", &SoundBlock::pitchSemitones, infFloat, 0.0f },
-    BlortFieldCase { "fadeInHigh", &SoundBlock::fadeInSeconds, 100.0f, 60.0f },
-    BlortFieldCase { "fadeOutNaN", &SoundBlock::fadeOutSeconds, nanFloat, 0.0f },
-    BlortFieldCase { "fadeOutLow", &SoundBlock::fadeOutSeconds, -1.0f, 0.0f }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Table, SanitiseBlortField, ::testing::Values (BlortFieldCase { "levelLow", &SoundBlock::levelDb, -100.0f, -60.0f }, BlortFieldCase { "levelHigh", &SoundBlock::levelDb, 20.0f, 12.0f }, BlortFieldCase { "levelNaN", &SoundBlock::levelDb, nanFloat, 0.0f }, BlortFieldCase { "panHigh", &SoundBlock::pan, 3.0f, 1.0f }, BlortFieldCase { "panInf", &SoundBlock::pan, -infFloat, 0.0f }, BlortFieldCase { "widthNaN", &SoundBlock::width, nanFloat, 1.0f }, BlortFieldCase { "widthHigh", &SoundBlock::width, 5.0f, 2.0f }, BlortFieldCase { "filterLow", &SoundBlock::filterHz, 5.0f, 20.0f }, BlortFieldCase { "filterNaN", &SoundBlock::filterHz, nanFloat, 20000.0f }, BlortFieldCase { "reverbHigh", &SoundBlock::reverbSend, 1.5f, 1.0f }, BlortFieldCase { "reverbNaN", &SoundBlock::reverbSend, nanFloat, 0.0f }, BlortFieldCase { "echoLow", &SoundBlock::echoSend, -0.5f, 0.0f }, BlortFieldCase { "pitchLow", &SoundBlock::pitchSemitones, -30.0f, -12.0f }, BlortFieldCase { "pitchInf", &SoundBlock::pitchSemitones, infFloat, 0.0f }, BlortFieldCase { "fadeInHigh", &SoundBlock::fadeInSeconds, 100.0f, 60.0f }, BlortFieldCase { "fadeOutNaN", &SoundBlock::fadeOutSeconds, nanFloat, 0.0f }, BlortFieldCase { "fadeOutLow", &SoundBlock::fadeOutSeconds, -1.0f, 0.0f }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 struct PanPairCase
 {
@@ -240,7 +219,8 @@ struct PanPairCase
 
 void PrintTo (const PanPairCase& c, std::ostream* os) { *os << "pan " << c.pan << ", end " << c.panEnd << " -> " << c.expectedPan << ", " << c.expectedPanEnd; }
 
-class SanitisePanEnd : public ::testing::TestWithParam<PanPairCase> {};
+class SanitisePanEnd : public ::testing::TestWithParam<PanPairCase>
+{};
 
 TEST_P (SanitisePanEnd, UnknownEndPanFollowsTheSanitisedStartPan)
 {
@@ -254,11 +234,8 @@ TEST_P (SanitisePanEnd, UnknownEndPanFollowsTheSanitisedStartPan)
     EXPECT_EQ (t.sounds[0].panEnd, c.expectedPanEnd);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, SanitisePanEnd, ::testing::Values (
-    PanPairCase { 0.4f, nanFloat, 0.4f, 0.4f },
-    PanPairCase { nanFloat, nanFloat, 0.0f, 0.0f },
-    PanPairCase { 7.0f, infFloat, 1.0f, 1.0f },   // the clamped pan, not the raw one
-    PanPairCase { -0.5f, 0.25f, -0.5f, 0.25f }));
+INSTANTIATE_TEST_SUITE_P (Cases, SanitisePanEnd, ::testing::Values (PanPairCase { 0.4f, nanFloat, 0.4f, 0.4f }, PanPairCase { nanFloat, nanFloat, 0.0f, 0.0f }, PanPairCase { 7.0f, infFloat, 1.0f, 1.0f }, // the clamped pan, not the raw one
+                                                                    PanPairCase { -0.5f, 0.25f, -0.5f, 0.25f }));
 
 TEST (SanitiseTreatment, BlortEnumerationsSpansAndNaturalLength)
 {
@@ -308,7 +285,8 @@ struct ScalarCase
 
 void PrintTo (const ScalarCase& c, std::ostream* os) { *os << "macro " << c.macro << ", length " << c.length << " -> " << c.expectedMacro << ", " << c.expectedLength; }
 
-class SanitiseScalars : public ::testing::TestWithParam<ScalarCase> {};
+class SanitiseScalars : public ::testing::TestWithParam<ScalarCase>
+{};
 
 TEST_P (SanitiseScalars, MacrosAndFixedLength)
 {
@@ -323,16 +301,11 @@ TEST_P (SanitiseScalars, MacrosAndFixedLength)
     for (auto m : t.macros)
         EXPECT_EQ (m, c.expectedMacro);
     EXPECT_EQ (t.lengthSeconds, c.expectedLength);
-    EXPECT_EQ (t.recipe, 42);      // left to the processor
-    EXPECT_FALSE (t.autoLength);   // never touched
+    EXPECT_EQ (t.recipe, 42);    // left to the processor
+    EXPECT_FALSE (t.autoLength); // never touched
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, SanitiseScalars, ::testing::Values (
-    ScalarCase { 0.5f, 10.0, 0.5f, 10.0 },
-    ScalarCase { 2.0f, 0.0, 1.0f, 0.01 },
-    ScalarCase { -1.0f, infValue, 0.0f, 4.0 },
-    ScalarCase { nanFloat, nanValue, 0.0f, 4.0 },
-    ScalarCase { infFloat, 100.0, 0.0f, 45.0 }));
+INSTANTIATE_TEST_SUITE_P (Cases, SanitiseScalars, ::testing::Values (ScalarCase { 0.5f, 10.0, 0.5f, 10.0 }, ScalarCase { 2.0f, 0.0, 1.0f, 0.01 }, ScalarCase { -1.0f, infValue, 0.0f, 4.0 }, ScalarCase { nanFloat, nanValue, 0.0f, 4.0 }, ScalarCase { infFloat, 100.0, 0.0f, 45.0 }));
 
 TEST (SanitiseTreatment, EveryPresetRecipeIsAlreadySanitised)
 {
@@ -347,7 +320,6 @@ TEST (SanitiseTreatment, EveryPresetRecipeIsAlreadySanitised)
         EXPECT_TRUE (isSanitised (copy)) << "preset " << preset;
     }
 }
-
 
 TEST (SanitiseTreatment, AnyTreatmentEndsWithinItsLimitsAndStaysPut)
 {
@@ -461,10 +433,10 @@ TEST (AddBlocks, NeitherSanitisesNorSynchronises)
 TEST (ShiftWithTrim, BlocksFollowTheVocal)
 {
     Treatment t;
-    t.sounds = { blortAt (5.0, 6.0),     // after the old end: follows the end
-                 blortAt (-2.0, 0.0),    // wholly before the vocal: stays
-                 blortAt (1.0, 2.0),     // inside: moves with the start
-                 blortAt (4.9995, 6.0),  // within a millisecond of the old end: follows the end
+    t.sounds = { blortAt (5.0, 6.0),    // after the old end: follows the end
+                 blortAt (-2.0, 0.0),   // wholly before the vocal: stays
+                 blortAt (1.0, 2.0),    // inside: moves with the start
+                 blortAt (4.9995, 6.0), // within a millisecond of the old end: follows the end
                  blortAt (-1.0, 0.0005) };
 
     auto spanning = makeEffectBlock (ZorpKind::reverb); // spans the vocal: stays
@@ -473,7 +445,8 @@ TEST (ShiftWithTrim, BlocksFollowTheVocal)
     t.shiftWithTrim (-1.0, 5.0, 4.0);
 
     const std::vector<std::pair<double, double>> expected {
-        { 4.0, 5.0 }, { -2.0, 0.0 }, { 0.0, 1.0 }, { 3.9995, 5.0 }, { -1.0, 0.0005 } };
+        { 4.0, 5.0 }, { -2.0, 0.0 }, { 0.0, 1.0 }, { 3.9995, 5.0 }, { -1.0, 0.0005 }
+    };
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
         EXPECT_DOUBLE_EQ (t.sounds[i].start, expected[i].first) << "Blort " << i;
@@ -504,7 +477,8 @@ struct SpanCase
 
 void PrintTo (const SpanCase& c, std::ostream* os) { *os << "trim " << c.trimStart << " to " << c.trimEnd << " of " << c.vocalSeconds << " -> " << c.expectedStart << " to " << c.expectedEnd; }
 
-class VocalSpan : public ::testing::TestWithParam<SpanCase> {};
+class VocalSpan : public ::testing::TestWithParam<SpanCase>
+{};
 
 TEST_P (VocalSpan, KeepsTheTrimOrTheWholeVocal)
 {
@@ -514,18 +488,11 @@ TEST_P (VocalSpan, KeepsTheTrimOrTheWholeVocal)
     EXPECT_EQ (span.end, c.expectedEnd);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, VocalSpan, ::testing::Values (
-    SpanCase { 2.0, 1.0, 10.0, 0.0, 10.0 },   // reversed: whole vocal
-    SpanCase { -1.0, 4.0, 10.0, 0.0, 4.0 },
-    SpanCase { 3.0, 12.0, 10.0, 3.0, 10.0 },
-    SpanCase { 1.0, 2.0, infValue, 0.0, 0.0 },     // no usable length
-    SpanCase { 1.0, 2.0, nanValue, 0.0, 0.0 },
-    SpanCase { 1.0, 2.0, -5.0, 0.0, 0.0 },
-    SpanCase { 0.0, 0.0, 8.0, 0.0, 8.0 },     // the stored "whole vocal"
-    SpanCase { nanValue, 4.0, 8.0, 0.0, 8.0 },
-    SpanCase { 2.0, infValue, 8.0, 0.0, 8.0 },
-    SpanCase { 11.0, 12.0, 10.0, 0.0, 10.0 }, // both past the end: clamped equal, so whole
-    SpanCase { 1.5, 2.5, 10.0, 1.5, 2.5 }));
+INSTANTIATE_TEST_SUITE_P (Cases, VocalSpan, ::testing::Values (SpanCase { 2.0, 1.0, 10.0, 0.0, 10.0 },                                                                                         // reversed: whole vocal
+                                                               SpanCase { -1.0, 4.0, 10.0, 0.0, 4.0 }, SpanCase { 3.0, 12.0, 10.0, 3.0, 10.0 }, SpanCase { 1.0, 2.0, infValue, 0.0, 0.0 },     // no usable length
+                                                               SpanCase { 1.0, 2.0, nanValue, 0.0, 0.0 }, SpanCase { 1.0, 2.0, -5.0, 0.0, 0.0 }, SpanCase { 0.0, 0.0, 8.0, 0.0, 8.0 },         // the stored "whole vocal"
+                                                               SpanCase { nanValue, 4.0, 8.0, 0.0, 8.0 }, SpanCase { 2.0, infValue, 8.0, 0.0, 8.0 }, SpanCase { 11.0, 12.0, 10.0, 0.0, 10.0 }, // both past the end: clamped equal, so whole
+                                                               SpanCase { 1.5, 2.5, 10.0, 1.5, 2.5 }));
 
 //==============================================================================
 TEST (ZorpProcessingOrder, SortsStablyByStage)
@@ -558,7 +525,8 @@ struct AmountCase
 
 void PrintTo (const AmountCase& c, std::ostream* os) { *os << c.name; }
 
-class MacroAdjustedAmount : public ::testing::TestWithParam<AmountCase> {};
+class MacroAdjustedAmount : public ::testing::TestWithParam<AmountCase>
+{};
 
 TEST_P (MacroAdjustedAmount, OffsetsByTheKindsOwnMacro)
 {
@@ -572,20 +540,8 @@ TEST_P (MacroAdjustedAmount, OffsetsByTheKindsOwnMacro)
         EXPECT_NEAR (result, c.expected, 1e-6f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Table, MacroAdjustedAmount, ::testing::Values (
-    AmountCase { "reverbUp", ZorpKind::reverb, 0.165f, { 0, 0, 0, 0.8f, 0 }, { 0, 0, 0, 0.3f, 0 }, 0.665f },
-    AmountCase { "reverbFloor", ZorpKind::reverb, 0.165f, { 0, 0, 0, 0, 0 }, { 0, 0, 0, 0.3f, 0 }, 0.0f },
-    AmountCase { "riserCeiling", ZorpKind::riser, 0.7f, { 1, 0, 0, 0, 0 }, { 0.2f, 0, 0, 0, 0 }, 1.0f },
-    AmountCase { "laserOwnMacroOnly", ZorpKind::laser, 0.5f, { 0, 0.75f, 1, 1, 1 }, { 0, 0.5f, 0, 0, 0 }, 0.75f },
-    AmountCase { "crushOnTinCan", ZorpKind::radio, 0.5f, { 0, 0, 0.1f, 0, 0 }, { 0, 0, 0.3f, 0, 0 }, 0.3f },
-    AmountCase { "echoFollowsThrow", ZorpKind::echo_throw, 0.2f, { 0.9f, 0.9f, 0.9f, 0.9f, 0.5f }, { 0, 0, 0, 0, 0.1f }, 0.6f },
-    AmountCase { "swellFollowsSpace", ZorpKind::reverse_swell, 0.6f, { 0, 0, 0, 0.6f, 0 }, { 0, 0, 0, 0.6f, 0 }, 0.6f },
-    AmountCase { "noMacroUnchanged", ZorpKind::polish, 0.4f, { 1, 1, 1, 1, 1 }, { 0, 0, 0, 0, 0 }, 0.4f },
-    AmountCase { "beyondTableIsPump", static_cast<ZorpKind> (77), 0.3f, { 1, 1, 1, 1, 1 }, { 0, 0, 0, 0, 0 }, 0.3f },
-    AmountCase { "notANumberIsZero", ZorpKind::reverb, 0.5f, { 0, 0, 0, infFloat, 0 }, { 0, 0, 0, infFloat, 0 }, 0.0f },
-    AmountCase { "nanAmountIsZero", ZorpKind::reverb, nanFloat, { 0, 0, 0, 0.5f, 0 }, { 0, 0, 0, 0.5f, 0 }, 0.0f },
-    AmountCase { "noMacroKeepsNaN", ZorpKind::beef, nanFloat, { 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0 }, nanFloat }),
-    [] (const auto& info) { return std::string (info.param.name); });
+INSTANTIATE_TEST_SUITE_P (Table, MacroAdjustedAmount, ::testing::Values (AmountCase { "reverbUp", ZorpKind::reverb, 0.165f, { 0, 0, 0, 0.8f, 0 }, { 0, 0, 0, 0.3f, 0 }, 0.665f }, AmountCase { "reverbFloor", ZorpKind::reverb, 0.165f, { 0, 0, 0, 0, 0 }, { 0, 0, 0, 0.3f, 0 }, 0.0f }, AmountCase { "riserCeiling", ZorpKind::riser, 0.7f, { 1, 0, 0, 0, 0 }, { 0.2f, 0, 0, 0, 0 }, 1.0f }, AmountCase { "laserOwnMacroOnly", ZorpKind::laser, 0.5f, { 0, 0.75f, 1, 1, 1 }, { 0, 0.5f, 0, 0, 0 }, 0.75f }, AmountCase { "crushOnTinCan", ZorpKind::radio, 0.5f, { 0, 0, 0.1f, 0, 0 }, { 0, 0, 0.3f, 0, 0 }, 0.3f }, AmountCase { "echoFollowsThrow", ZorpKind::echo_throw, 0.2f, { 0.9f, 0.9f, 0.9f, 0.9f, 0.5f }, { 0, 0, 0, 0, 0.1f }, 0.6f }, AmountCase { "swellFollowsSpace", ZorpKind::reverse_swell, 0.6f, { 0, 0, 0, 0.6f, 0 }, { 0, 0, 0, 0.6f, 0 }, 0.6f }, AmountCase { "noMacroUnchanged", ZorpKind::polish, 0.4f, { 1, 1, 1, 1, 1 }, { 0, 0, 0, 0, 0 }, 0.4f }, AmountCase { "beyondTableIsPump", static_cast<ZorpKind> (77), 0.3f, { 1, 1, 1, 1, 1 }, { 0, 0, 0, 0, 0 }, 0.3f }, AmountCase { "notANumberIsZero", ZorpKind::reverb, 0.5f, { 0, 0, 0, infFloat, 0 }, { 0, 0, 0, infFloat, 0 }, 0.0f }, AmountCase { "nanAmountIsZero", ZorpKind::reverb, nanFloat, { 0, 0, 0, 0.5f, 0 }, { 0, 0, 0, 0.5f, 0 }, 0.0f }, AmountCase { "noMacroKeepsNaN", ZorpKind::beef, nanFloat, { 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0 }, nanFloat }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (MacroAdjustedAmount, EqualKnobsLeaveEveryPresetAmountUnchanged)
 {

@@ -31,10 +31,25 @@ const float nan = std::numeric_limits<float>::quiet_NaN();
 const std::vector<ZorpKind>& kindsWithClasses()
 {
     static const std::vector<ZorpKind> kinds {
-        ZorpKind::polish, ZorpKind::pitch, ZorpKind::riser, ZorpKind::radio, ZorpKind::crush,
-        ZorpKind::laser, ZorpKind::doubler, ZorpKind::echo_throw, ZorpKind::reverb, ZorpKind::beef,
-        ZorpKind::vocoder, ZorpKind::roaring_20s, ZorpKind::filter_sweep, ZorpKind::jet,
-        ZorpKind::hard_tune, ZorpKind::megaphone, ZorpKind::spin, ZorpKind::ghost, ZorpKind::pump,
+        ZorpKind::polish,
+        ZorpKind::pitch,
+        ZorpKind::riser,
+        ZorpKind::radio,
+        ZorpKind::crush,
+        ZorpKind::laser,
+        ZorpKind::doubler,
+        ZorpKind::echo_throw,
+        ZorpKind::reverb,
+        ZorpKind::beef,
+        ZorpKind::vocoder,
+        ZorpKind::roaring_20s,
+        ZorpKind::filter_sweep,
+        ZorpKind::jet,
+        ZorpKind::hard_tune,
+        ZorpKind::megaphone,
+        ZorpKind::spin,
+        ZorpKind::ghost,
+        ZorpKind::pump,
     };
     return kinds;
 }
@@ -45,12 +60,12 @@ enum class Params
     defaults,
     allMin,
     allMax,
-    belowMin,  // min - (max - min)
-    aboveMax,  // max + (max - min)
+    belowMin, // min - (max - min)
+    aboveMax, // max + (max - min)
     allNaN,
     allPlusInf,
     allMinusInf,
-    allHuge,   // 1e30
+    allHuge, // 1e30
 };
 
 /** What goes in. */
@@ -141,11 +156,11 @@ std::vector<Scenario> scenarios()
     }
 
     for (const auto& [name, p] : { std::pair { "below the minimum", Params::belowMin },
-                                    std::pair { "above the maximum", Params::aboveMax },
-                                    std::pair { "NaN", Params::allNaN },
-                                    std::pair { "plus infinity", Params::allPlusInf },
-                                    std::pair { "minus infinity", Params::allMinusInf },
-                                    std::pair { "1e30", Params::allHuge } })
+                                   std::pair { "above the maximum", Params::aboveMax },
+                                   std::pair { "NaN", Params::allNaN },
+                                   std::pair { "plus infinity", Params::allPlusInf },
+                                   std::pair { "minus infinity", Params::allMinusInf },
+                                   std::pair { "1e30", Params::allHuge } })
     {
         for (const float amount : { 1.0f, nan, 2.0f, -1.0f })
             list.push_back ({ std::string ("parameters ") + name + ", amount " + std::to_string (amount), p, amount,
@@ -184,7 +199,9 @@ TEST (AllBlockEffects, SurviveHostileInputAndStayFiniteWithinTheirLimits)
                 // for an echo, a pre-delay for a reverb.
                 if (scenario.input == Input::hostile)
                 {
-                    const double wait = kind == ZorpKind::echo_throw ? 2.2 : kind == ZorpKind::reverb ? 0.15 : kind == ZorpKind::ghost ? 0.05 : 0.0;
+                    const double wait = kind == ZorpKind::echo_throw ? 2.2 : kind == ZorpKind::reverb ? 0.15
+                        : kind == ZorpKind::ghost                                                     ? 0.05
+                                                                                                      : 0.0;
                     const auto afterLength = (std::size_t) 8192 + (std::size_t) (wait * scenario.sampleRate);
                     Stereo after = inputFor (Input::noise, afterLength);
                     fxtest::runBlocks (*fx, after, scenario.position + (int) length, 512);

@@ -33,7 +33,8 @@ struct BeefPassCase
 void PrintTo (const BeefPassCase& c, std::ostream* os) { *os << c.what; }
 
 // Beef scales itself by the amount: these settings must leave the audio bit-exact.
-class BeefPassThrough : public ::testing::TestWithParam<BeefPassCase> {};
+class BeefPassThrough : public ::testing::TestWithParam<BeefPassCase>
+{};
 
 TEST_P (BeefPassThrough, LeavesAudioBitExact)
 {
@@ -50,11 +51,9 @@ TEST_P (BeefPassThrough, LeavesAudioBitExact)
     EXPECT_TRUE (bitExact (in, out)) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P (Beef, BeefPassThrough, ::testing::Values (
-    BeefPassCase { "amount 0 at the defaults", 0.0f, 5.0f, -3.0f, 0.4f },
-    BeefPassCase { "amount 0 at the extremes", 0.0f, 12.0f, -7.0f, 1.0f },
-    // 0.01 x -3 = -0.03 semitones is not above the shifter's threshold.
-    BeefPassCase { "a shift of 0.03 semitones", 0.01f, 0.0f, -3.0f, 0.0f }));
+INSTANTIATE_TEST_SUITE_P (Beef, BeefPassThrough, ::testing::Values (BeefPassCase { "amount 0 at the defaults", 0.0f, 5.0f, -3.0f, 0.4f }, BeefPassCase { "amount 0 at the extremes", 0.0f, 12.0f, -7.0f, 1.0f },
+                                                                    // 0.01 x -3 = -0.03 semitones is not above the shifter's threshold.
+                                                                    BeefPassCase { "a shift of 0.03 semitones", 0.01f, 0.0f, -3.0f, 0.0f }));
 
 TEST (Beef, AShiftJustPastTheThresholdChangesTheAudio)
 {
@@ -93,13 +92,14 @@ TEST (Beef, ShiftsDownByTheAmountTimesTheDepth)
 struct BeefLevelCase
 {
     float amount;
-    double expectedHighGain; // the level trim, where neither filter acts
+    double expectedHighGain;  // the level trim, where neither filter acts
     double lowBoostAtLeastDb; // at 160 Hz, relative to the trimmed level
 };
 
 void PrintTo (const BeefLevelCase& c, std::ostream* os) { *os << "amount " << c.amount; }
 
-class BeefBody : public ::testing::TestWithParam<BeefLevelCase> {};
+class BeefBody : public ::testing::TestWithParam<BeefLevelCase>
+{};
 
 // Body 5 dB: +5 dB at 160 Hz with a +2.5 dB shelf under it, all trimmed by 10^(-0.0175 body);
 // at amount 0.5 everything halves.
@@ -126,9 +126,7 @@ TEST_P (BeefBody, BoostsTheBodyAndTrimsTheLevel)
     EXPECT_LT (bodyDb, c.lowBoostAtLeastDb + 2.5 * c.amount + 0.3);
 }
 
-INSTANTIATE_TEST_SUITE_P (Beef, BeefBody, ::testing::Values (
-    BeefLevelCase { 1.0f, 0.8181, 5.0 - 0.05 },
-    BeefLevelCase { 0.5f, 0.9045, 2.5 - 0.05 }));
+INSTANTIATE_TEST_SUITE_P (Beef, BeefBody, ::testing::Values (BeefLevelCase { 1.0f, 0.8181, 5.0 - 0.05 }, BeefLevelCase { 0.5f, 0.9045, 2.5 - 0.05 }));
 
 TEST (Beef, WidensAMonoVoice)
 {

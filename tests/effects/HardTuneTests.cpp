@@ -108,21 +108,21 @@ TEST (NearestAllowedNote, PicksTheNearestNoteOfTheScaleAndTheLowerOfATie)
         int expected;
     };
     const std::vector<Case> cases {
-        { 61.4, 0, scaleMajor, 62 },     // C sharp and a bit, in C major: D
-        { 61.4, 9, scaleMinor, 62 },     // A minor: D
-        { 61.0, 9, scaleMinor, 60 },     // C sharp between C and D in A minor: the lower
+        { 61.4, 0, scaleMajor, 62 }, // C sharp and a bit, in C major: D
+        { 61.4, 9, scaleMinor, 62 }, // A minor: D
+        { 61.0, 9, scaleMinor, 60 }, // C sharp between C and D in A minor: the lower
         { 61.0, 0, scaleMajor, 60 },
-        { 64.5, 0, scaleMajor, 64 },     // E and F equally near: E
-        { 66.0, 0, scaleMajor, 65 },     // F sharp: F
-        { 60.0, 11, scaleMajor, 59 },    // C in B major: B and C sharp tie, B
+        { 64.5, 0, scaleMajor, 64 },  // E and F equally near: E
+        { 66.0, 0, scaleMajor, 65 },  // F sharp: F
+        { 60.0, 11, scaleMajor, 59 }, // C in B major: B and C sharp tie, B
         { 60.4, 0, scaleChromatic, 60 },
         { 60.6, 0, scaleChromatic, 61 },
         { 60.5, 0, scaleChromatic, 60 }, // rounded up to 61, but the tie goes to 60
         { -1.5, 0, scaleChromatic, -2 },
-        { 69.2, 2, scaleMinor, 69 },     // D minor has A
-        { 70.0, 2, scaleMinor, 70 },     // and B flat
-        { 71.0, 2, scaleMinor, 70 },     // but not B: B flat and C tie, B flat
-        { 47.9, 4, scaleMajor, 47 },     // E major has B, not C
+        { 69.2, 2, scaleMinor, 69 }, // D minor has A
+        { 70.0, 2, scaleMinor, 70 }, // and B flat
+        { 71.0, 2, scaleMinor, 70 }, // but not B: B flat and C tie, B flat
+        { 47.9, 4, scaleMajor, 47 }, // E major has B, not C
     };
 
     for (const auto& c : cases)
@@ -152,10 +152,10 @@ TEST (HardTuneFx, MovesAnOffKeyVoiceToTheNearestAllowedNote)
     };
     const double a3 = 220.0;
     const std::vector<Case> cases {
-        { 0.0f, 1.0f, a3 * std::pow (2.0, 0.4 / 12.0), a3 },               // 0.4 st sharp of A in C major
+        { 0.0f, 1.0f, a3 * std::pow (2.0, 0.4 / 12.0), a3 },                              // 0.4 st sharp of A in C major
         { 0.0f, 1.0f, a3 * std::pow (2.0, 1.7 / 12.0), a3 * std::pow (2.0, 2.0 / 12.0) }, // near B
-        { 0.0f, 0.0f, a3 * std::pow (2.0, -0.3 / 12.0), a3 },              // chromatic
-        { 9.0f, 2.0f, 261.63 * std::pow (2.0, 1.2 / 12.0), 293.66 },       // 1.2 st over C to D in A minor
+        { 0.0f, 0.0f, a3 * std::pow (2.0, -0.3 / 12.0), a3 },                             // chromatic
+        { 9.0f, 2.0f, 261.63 * std::pow (2.0, 1.2 / 12.0), 293.66 },                      // 1.2 st over C to D in A minor
     };
 
     for (const auto& c : cases)

@@ -94,7 +94,8 @@ struct JetScaleCase
 
 void PrintTo (const JetScaleCase& c, std::ostream* os) { *os << "feedback " << c.feedback; }
 
-class JetOutputScale : public ::testing::TestWithParam<JetScaleCase> {};
+class JetOutputScale : public ::testing::TestWithParam<JetScaleCase>
+{};
 
 // The direct sound comes out at (1 - 0.35 feedback) x 0.85, feedback bounded to 0..0.9.
 TEST_P (JetOutputScale, ScalesTheDirectSound)
@@ -110,24 +111,20 @@ TEST_P (JetOutputScale, ScalesTheDirectSound)
     EXPECT_FLOAT_EQ (audio.right[0], GetParam().expectedScale);
 }
 
-INSTANTIATE_TEST_SUITE_P (Jet, JetOutputScale, ::testing::Values (
-    JetScaleCase { 0.0f, 0.85f },
-    JetScaleCase { 0.6f, 0.79f * 0.85f },
-    JetScaleCase { 0.9f, 0.685f * 0.85f },
-    JetScaleCase { 1.5f, 0.685f * 0.85f },
-    JetScaleCase { std::nanf (""), 0.85f }));
+INSTANTIATE_TEST_SUITE_P (Jet, JetOutputScale, ::testing::Values (JetScaleCase { 0.0f, 0.85f }, JetScaleCase { 0.6f, 0.79f * 0.85f }, JetScaleCase { 0.9f, 0.685f * 0.85f }, JetScaleCase { 1.5f, 0.685f * 0.85f }, JetScaleCase { std::nanf (""), 0.85f }));
 
 struct JetDelayCase
 {
     const char* what;
-    int startOffset;      // where processing starts, relative to the block's first sample
-    double leftDelay;     // of the first echo, read before the write
+    int startOffset;  // where processing starts, relative to the block's first sample
+    double leftDelay; // of the first echo, read before the write
     double rightDelay;
 };
 
 void PrintTo (const JetDelayCase& c, std::ostream* os) { *os << c.what; }
 
-class JetSweep : public ::testing::TestWithParam<JetDelayCase> {};
+class JetSweep : public ::testing::TestWithParam<JetDelayCase>
+{};
 
 // Rate 0.3 Hz (a period of 160000 samples), depth 0.8 (153.6 samples), minimum 12 samples;
 // the right sweep runs a quarter cycle behind the left.
@@ -158,13 +155,7 @@ TEST_P (JetSweep, DelayFollowsTheTimelinePhase)
     EXPECT_NEAR (centre (audio.right), c.rightDelay, 0.5) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P (Jet, JetSweep, ::testing::Values (
-    JetDelayCase { "at the first sample", 0, 13.0, 12.0 + 76.8 + 1.0 },
-    JetDelayCase { "half a cycle in", 80000, 12.0 + 153.6 + 1.0, 12.0 + 76.8 + 1.0 },
-    JetDelayCase { "a quarter cycle in", 40000, 12.0 + 76.8 + 1.0, 13.0 },
-    JetDelayCase { "three quarters in", 120000, 12.0 + 76.8 + 1.0, 12.0 + 153.6 + 1.0 },
-    JetDelayCase { "one cycle before", -160000, 13.0, 12.0 + 76.8 + 1.0 },
-    JetDelayCase { "seven cycles in", 7 * 160000, 13.0, 12.0 + 76.8 + 1.0 }));
+INSTANTIATE_TEST_SUITE_P (Jet, JetSweep, ::testing::Values (JetDelayCase { "at the first sample", 0, 13.0, 12.0 + 76.8 + 1.0 }, JetDelayCase { "half a cycle in", 80000, 12.0 + 153.6 + 1.0, 12.0 + 76.8 + 1.0 }, JetDelayCase { "a quarter cycle in", 40000, 12.0 + 76.8 + 1.0, 13.0 }, JetDelayCase { "three quarters in", 120000, 12.0 + 76.8 + 1.0, 12.0 + 153.6 + 1.0 }, JetDelayCase { "one cycle before", -160000, 13.0, 12.0 + 76.8 + 1.0 }, JetDelayCase { "seven cycles in", 7 * 160000, 13.0, 12.0 + 76.8 + 1.0 }));
 
 // ---------------------------------------------------------------------------------- spin
 
@@ -177,7 +168,8 @@ struct SpinCase
 
 void PrintTo (const SpinCase& c, std::ostream* os) { *os << c.what; }
 
-class SpinPlaces : public ::testing::TestWithParam<SpinCase> {};
+class SpinPlaces : public ::testing::TestWithParam<SpinCase>
+{};
 
 // A steady mono signal of 0.5 with width 1: in front both ears hear it at gain 1, on the right
 // the left ear hears nothing and the right sqrt(2) more, and the other way round.
@@ -200,13 +192,7 @@ TEST_P (SpinPlaces, EarGainsFollowTheSoundsSide)
     EXPECT_NEAR (audio.right[256], c.right, 0.005f) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P (Spin, SpinPlaces, ::testing::Values (
-    SpinCase { "in front", 0, 0.5f, 0.5f },
-    SpinCase { "on the right", 24000, 0.0f, 0.70711f },
-    SpinCase { "behind", 48000, 0.5f, 0.5f },
-    SpinCase { "on the left", 72000, 0.70711f, 0.0f },
-    SpinCase { "on the right, a turn later", 24000 + 96000, 0.0f, 0.70711f },
-    SpinCase { "on the right, before the first sample", 24000 - 96000, 0.0f, 0.70711f }));
+INSTANTIATE_TEST_SUITE_P (Spin, SpinPlaces, ::testing::Values (SpinCase { "in front", 0, 0.5f, 0.5f }, SpinCase { "on the right", 24000, 0.0f, 0.70711f }, SpinCase { "behind", 48000, 0.5f, 0.5f }, SpinCase { "on the left", 72000, 0.70711f, 0.0f }, SpinCase { "on the right, a turn later", 24000 + 96000, 0.0f, 0.70711f }, SpinCase { "on the right, before the first sample", 24000 - 96000, 0.0f, 0.70711f }));
 
 TEST (Spin, SoundsDarkerBehindTheHead)
 {
@@ -235,7 +221,8 @@ struct PumpCase
 
 void PrintTo (const PumpCase& c, std::ostream* os) { *os << c.tempo << " BPM, beats " << c.beats << ", release " << c.release; }
 
-class PumpShape : public ::testing::TestWithParam<PumpCase> {};
+class PumpShape : public ::testing::TestWithParam<PumpCase>
+{};
 
 // A steady input of 1 shows the gain: 1 at the start of each period, 0 after the 3 ms attack,
 // half-way after half the release, back to 1 at attack + release, the same every period.
@@ -271,16 +258,11 @@ TEST_P (PumpShape, PeriodAttackAndRelease)
     EXPECT_TRUE (audio.left == audio.right);
 }
 
-INSTANTIATE_TEST_SUITE_P (Pump, PumpShape, ::testing::Values (
-    PumpCase { 120.0f, 1.0f, 0.6f, 24000, 144, 14256 },
-    PumpCase { 120.0f, 0.5f, 0.6f, 12000, 144, 7056 },
-    PumpCase { 40.0f, 0.25f, 1.0f, 18000, 144, 17856 },
-    PumpCase { 300.0f, 4.0f, 0.1f, 38400, 144, 3696 },
-    // 0.25 beats at 300 BPM is exactly the 0.05 s floor.
-    PumpCase { 300.0f, 0.25f, 0.5f, 2400, 144, 1056 },
-    // Beats and release bounded to 0.25..4 and 0.1..1.
-    PumpCase { 120.0f, 10.0f, 5.0f, 96000, 144, 95856 },
-    PumpCase { 120.0f, 0.0f, 0.0f, 6000, 144, 456 }));
+INSTANTIATE_TEST_SUITE_P (Pump, PumpShape, ::testing::Values (PumpCase { 120.0f, 1.0f, 0.6f, 24000, 144, 14256 }, PumpCase { 120.0f, 0.5f, 0.6f, 12000, 144, 7056 }, PumpCase { 40.0f, 0.25f, 1.0f, 18000, 144, 17856 }, PumpCase { 300.0f, 4.0f, 0.1f, 38400, 144, 3696 },
+                                                              // 0.25 beats at 300 BPM is exactly the 0.05 s floor.
+                                                              PumpCase { 300.0f, 0.25f, 0.5f, 2400, 144, 1056 },
+                                                              // Beats and release bounded to 0.25..4 and 0.1..1.
+                                                              PumpCase { 120.0f, 10.0f, 5.0f, 96000, 144, 95856 }, PumpCase { 120.0f, 0.0f, 0.0f, 6000, 144, 456 }));
 
 // The phase comes from the full 64-bit distance to the block's first sample: a block that
 // starts at the bottom of the int range and is processed at the top of it pumps in step
@@ -317,7 +299,8 @@ struct TempoCase
 
 void PrintTo (const TempoCase& c, std::ostream* os) { *os << c.given << " BPM acts as " << c.actsAs; }
 
-class EffectTempoRule : public ::testing::TestWithParam<TempoCase> {};
+class EffectTempoRule : public ::testing::TestWithParam<TempoCase>
+{};
 
 TEST_P (EffectTempoRule, PumpAndEchoThrowUseTheEffectTempo)
 {
@@ -335,13 +318,7 @@ TEST_P (EffectTempoRule, PumpAndEchoThrowUseTheEffectTempo)
     EXPECT_TRUE (render (ZorpKind::echo_throw, c.given, sync) == render (ZorpKind::echo_throw, c.actsAs, sync));
 }
 
-INSTANTIATE_TEST_SUITE_P (Factory, EffectTempoRule, ::testing::Values (
-    TempoCase { std::numeric_limits<float>::quiet_NaN(), 120.0f },
-    TempoCase { std::numeric_limits<float>::infinity(), 120.0f },
-    TempoCase { -std::numeric_limits<float>::infinity(), 120.0f },
-    TempoCase { 20.0f, 40.0f },
-    TempoCase { 40.0f, 40.0f },
-    TempoCase { 999.0f, 300.0f }));
+INSTANTIATE_TEST_SUITE_P (Factory, EffectTempoRule, ::testing::Values (TempoCase { std::numeric_limits<float>::quiet_NaN(), 120.0f }, TempoCase { std::numeric_limits<float>::infinity(), 120.0f }, TempoCase { -std::numeric_limits<float>::infinity(), 120.0f }, TempoCase { 20.0f, 40.0f }, TempoCase { 40.0f, 40.0f }, TempoCase { 999.0f, 300.0f }));
 
 } // namespace
 } // namespace pk::drop::fxtest

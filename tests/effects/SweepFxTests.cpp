@@ -209,9 +209,13 @@ TEST (FilterSweepFx, ModesKeepTheirOwnSideOfTheCutoff)
         bool passes;
     };
     const std::vector<Case> cases {
-        { 0.0f, 200.0, true }, { 0.0f, 5000.0, false },
-        { 1.0f, 200.0, false }, { 1.0f, 5000.0, true },
-        { 2.0f, 1000.0, true }, { 2.0f, 200.0, false }, { 2.0f, 5000.0, false },
+        { 0.0f, 200.0, true },
+        { 0.0f, 5000.0, false },
+        { 1.0f, 200.0, false },
+        { 1.0f, 5000.0, true },
+        { 2.0f, 1000.0, true },
+        { 2.0f, 200.0, false },
+        { 2.0f, 5000.0, false },
     };
     for (const auto& c : cases)
     {

@@ -35,7 +35,8 @@ struct EchoTimeCase
 
 void PrintTo (const EchoTimeCase& c, std::ostream* os) { *os << c.what; }
 
-class EchoThrowTime : public ::testing::TestWithParam<EchoTimeCase> {};
+class EchoThrowTime : public ::testing::TestWithParam<EchoTimeCase>
+{};
 
 TEST_P (EchoThrowTime, FirstEchoLandsAtTheChosenTime)
 {
@@ -56,13 +57,7 @@ TEST_P (EchoThrowTime, FirstEchoLandsAtTheChosenTime)
     EXPECT_GT (peak (audio.left), 0.5f);
 }
 
-INSTANTIATE_TEST_SUITE_P (EchoThrow, EchoThrowTime, ::testing::Values (
-    EchoTimeCase { "the set time", 0.25f, 0.0f, 0.0f, 120.0f, 0.25 },
-    EchoTimeCase { "a slap wins over the time", 0.25f, 120.0f, 0.0f, 120.0f, 0.12 },
-    EchoTimeCase { "a slap wins over the sync", 1.5f, 120.0f, 0.75f, 120.0f, 0.12 },
-    EchoTimeCase { "0.75 beats at 120 BPM", 1.5f, 0.0f, 0.75f, 120.0f, 0.375 },
-    EchoTimeCase { "1 beat at 300 BPM", 1.5f, 0.0f, 1.0f, 300.0f, 0.2 },
-    EchoTimeCase { "2 beats at 40 BPM, lowered to 2 s", 0.25f, 0.0f, 2.0f, 40.0f, 2.0 }));
+INSTANTIATE_TEST_SUITE_P (EchoThrow, EchoThrowTime, ::testing::Values (EchoTimeCase { "the set time", 0.25f, 0.0f, 0.0f, 120.0f, 0.25 }, EchoTimeCase { "a slap wins over the time", 0.25f, 120.0f, 0.0f, 120.0f, 0.12 }, EchoTimeCase { "a slap wins over the sync", 1.5f, 120.0f, 0.75f, 120.0f, 0.12 }, EchoTimeCase { "0.75 beats at 120 BPM", 1.5f, 0.0f, 0.75f, 120.0f, 0.375 }, EchoTimeCase { "1 beat at 300 BPM", 1.5f, 0.0f, 1.0f, 300.0f, 0.2 }, EchoTimeCase { "2 beats at 40 BPM, lowered to 2 s", 0.25f, 0.0f, 2.0f, 40.0f, 2.0 }));
 
 TEST (EchoThrow, OutputsTheEchoesWithoutTheDrySignal)
 {
@@ -149,7 +144,8 @@ struct DecayCase
 
 void PrintTo (const DecayCase& c, std::ostream* os) { *os << "decay " << c.decay; }
 
-class ReverbDecay : public ::testing::TestWithParam<DecayCase> {};
+class ReverbDecay : public ::testing::TestWithParam<DecayCase>
+{};
 
 // The level falls by 60 dB over the decay time.
 TEST_P (ReverbDecay, FallsSixtyDecibelsOverTheDecayTime)
@@ -229,7 +225,8 @@ struct GhostPitchCase
 
 void PrintTo (const GhostPitchCase& c, std::ostream* os) { *os << "pitch " << c.pitch << " -> " << c.expectedFrequency << " Hz"; }
 
-class GhostPitch : public ::testing::TestWithParam<GhostPitchCase> {};
+class GhostPitch : public ::testing::TestWithParam<GhostPitchCase>
+{};
 
 // The ghost voice is the input shifted up by the pitch, bounded to 0..24 semitones. At 200 Hz
 // the shifter's two grains, half a 70 ms window apart, stay in phase at every shift.
@@ -251,12 +248,7 @@ TEST_P (GhostPitch, ShiftsTheVoiceUp)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Ghost, GhostPitch, ::testing::Values (
-    GhostPitchCase { 0.0f, 200.0 },
-    GhostPitchCase { 12.0f, 400.0 },
-    GhostPitchCase { 24.0f, 800.0 },
-    GhostPitchCase { 30.0f, 800.0 },
-    GhostPitchCase { -5.0f, 200.0 }));
+INSTANTIATE_TEST_SUITE_P (Ghost, GhostPitch, ::testing::Values (GhostPitchCase { 0.0f, 200.0 }, GhostPitchCase { 12.0f, 400.0 }, GhostPitchCase { 24.0f, 800.0 }, GhostPitchCase { 30.0f, 800.0 }, GhostPitchCase { -5.0f, 200.0 }));
 
 TEST (Ghost, AirAddsBreathThatFollowsTheVoice)
 {

@@ -50,8 +50,8 @@ double amplitudeAt (const std::vector<float>& x, double frequency, int start, in
     const int n = end - start;
     const double step = 2.0 * pi * frequency / sampleRate;
     const double windowStep = 2.0 * pi / n;
-    double c = 1.0, s = 0.0;            // cos, sin of the probe
-    double wc = 1.0, ws = 0.0;          // cos, sin of the window phase
+    double c = 1.0, s = 0.0;   // cos, sin of the probe
+    double wc = 1.0, ws = 0.0; // cos, sin of the window phase
     const double dc = std::cos (step), ds = std::sin (step);
     const double dwc = std::cos (windowStep), dws = std::sin (windowStep);
     double re = 0.0, im = 0.0, windowSum = 0.0;
@@ -121,8 +121,8 @@ struct KernelCase
 {
     std::string name;
     std::function<std::unique_ptr<KernelUnderTest>()> make;
-    bool isMixKernel;            // returns untouched at mix 0
-    bool recoversWithoutReset;   // bad input leaves its state once it has passed through
+    bool isMixKernel;          // returns untouched at mix 0
+    bool recoversWithoutReset; // bad input leaves its state once it has passed through
 };
 
 void PrintTo (const KernelCase& c, std::ostream* os) { *os << c.name; }
@@ -350,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P (Responses,
                                              FilterResponseCase { 1000.0f, 4.0f, 1000.0, 12.04, 0.1 },
                                              FilterResponseCase { 1000.0f, 0.707f, 100.0, -40.0, 0.5 },
                                              FilterResponseCase { 1000.0f, 0.707f, 8000.0, 0.0, 0.1 },
-                                             FilterResponseCase { 0.0f, 0.707f, 10.0, -3.01, 0.3 },        // cutoff floor 10 Hz
+                                             FilterResponseCase { 0.0f, 0.707f, 10.0, -3.01, 0.3 },          // cutoff floor 10 Hz
                                              FilterResponseCase { 30000.0f, 0.707f, 10000.0, -36.6, 0.3 })); // cutoff capped at 0.45·sr
 
 TEST (ResonantFilter, MixFadesBetweenDryAndFiltered)
@@ -469,8 +469,7 @@ TEST_P (MetalCombDelay, FirstEchoArrivesOnePeriodLater)
 
     // The interpolated tap may spread an echo over two neighbours; its centre is the delay.
     const int halfWidth = param.expectedDelay >= 5 ? 2 : 1;
-    auto echoAround = [&] (int centre, double& sum)
-    {
+    auto echoAround = [&] (int centre, double& sum) {
         double weighted = 0.0;
         sum = 0.0;
         for (int k = std::max (1, centre - halfWidth); k <= centre + halfWidth; ++k)
@@ -487,7 +486,7 @@ TEST_P (MetalCombDelay, FirstEchoArrivesOnePeriodLater)
     EXPECT_NEAR (echoAround (d, first), d, 0.1);
     EXPECT_NEAR (first, 1.0, 1.0e-3);
     EXPECT_NEAR (echoAround (2 * d, second), 2 * d, 0.2);
-    EXPECT_NEAR (second, 0.5, 1.0e-3);   // feedback 0.5
+    EXPECT_NEAR (second, 0.5, 1.0e-3); // feedback 0.5
     for (int k = 1; k < d - 1; ++k)
         ASSERT_EQ (left[(size_t) (settle + k)], 0.0f) << k;
     for (int k = 0; k < 3 * d; ++k)
@@ -497,9 +496,9 @@ TEST_P (MetalCombDelay, FirstEchoArrivesOnePeriodLater)
 INSTANTIATE_TEST_SUITE_P (Frequencies,
                           MetalCombDelay,
                           ::testing::Values (CombDelayCase { 48000.0, 480.0f, 100 },
-                                             CombDelayCase { 48000.0, 20.0f, 1200 },     // floor of 40 Hz
+                                             CombDelayCase { 48000.0, 20.0f, 1200 }, // floor of 40 Hz
                                              CombDelayCase { 48000.0, -5.0f, 1200 },
-                                             CombDelayCase { 48000.0, 60000.0f, 2 },     // delay floor of 2 samples
+                                             CombDelayCase { 48000.0, 60000.0f, 2 }, // delay floor of 2 samples
                                              CombDelayCase { 44100.0, 441.0f, 100 }));
 
 TEST (MetalComb, StartsFromADelayOfOneThreeHundredthOfTheRate)
@@ -596,8 +595,7 @@ TEST (MicroDelayWidener, EchoesStayWithinTheirSweptDelays)
     const auto input = left;
     inBlocks (left, right, [&] (float* l, float* r, int n) { widener.process (l, r, n, 1.0f); });
 
-    auto centroid = [&] (const std::vector<float>& y, int at)
-    {
+    auto centroid = [&] (const std::vector<float>& y, int at) {
         double sum = 0.0, weighted = 0.0;
         for (int k = 1; k < spacing; ++k)
         {
@@ -716,8 +714,7 @@ TEST_P (PitchShifterRatio, MovesTheEnergyToTheShiftedPitch)
     // band at the shifted pitch holds more than either neighbour, and the input pitch is gone.
     const int start = 8192;
     const double halfSemitone = std::pow (2.0, 1.0 / 24.0);
-    auto bandAt = [&] (double semis)
-    {
+    auto bandAt = [&] (double semis) {
         const double centre = inputHz * std::pow (2.0, semis / 12.0);
         return bandEnergy (left, centre / halfSemitone, centre * halfSemitone, start, length);
     };

@@ -49,8 +49,14 @@ TEST (SanitiseSample, KeepsEverythingBelowSixteenAndZeroesTheRest)
 TEST (ClampUnit, ClampsAndTakesNanAsZero)
 {
     const SanitiseCase cases[] = {
-        { -1.0f, 0.0f }, { 0.0f, 0.0f }, { 0.25f, 0.25f }, { 1.0f, 1.0f },
-        { 2.0f, 1.0f }, { inf, 1.0f }, { -inf, 0.0f }, { nan, 0.0f },
+        { -1.0f, 0.0f },
+        { 0.0f, 0.0f },
+        { 0.25f, 0.25f },
+        { 1.0f, 1.0f },
+        { 2.0f, 1.0f },
+        { inf, 1.0f },
+        { -inf, 0.0f },
+        { nan, 0.0f },
     };
     for (const auto& c : cases)
         EXPECT_EQ (clampUnit (c.in), c.out) << "input " << c.in;
@@ -180,13 +186,25 @@ struct SizeCase
 TEST (DelayLine, SizeIsThePowerOfTwoThatHoldsDelayAndMargin)
 {
     const SizeCase cases[] = {
-        { 100, 8, 128 }, { 120, 8, 128 }, { 121, 8, 256 },
-        { 0, 8, 16 }, { 8, 8, 16 }, { 9, 8, 32 }, { -50, 8, 16 },
-        { 118, 10, 128 }, { 119, 10, 256 },    // the reverb's margin
-        { 116, 12, 128 }, { 117, 12, 256 },    // the limiter's margin
-        { 104, 24, 128 }, { 105, 24, 256 },    // the pitch shifter's margin
-        { 128, 0, 128 }, { 129, 0, 256 }, { 3, 0, 16 },   // a ring sized to a length
-        { 48000, 8, 65536 }, { 65528, 8, 65536 }, { 65529, 8, 131072 },
+        { 100, 8, 128 },
+        { 120, 8, 128 },
+        { 121, 8, 256 },
+        { 0, 8, 16 },
+        { 8, 8, 16 },
+        { 9, 8, 32 },
+        { -50, 8, 16 },
+        { 118, 10, 128 },
+        { 119, 10, 256 }, // the reverb's margin
+        { 116, 12, 128 },
+        { 117, 12, 256 }, // the limiter's margin
+        { 104, 24, 128 },
+        { 105, 24, 256 }, // the pitch shifter's margin
+        { 128, 0, 128 },
+        { 129, 0, 256 },
+        { 3, 0, 16 }, // a ring sized to a length
+        { 48000, 8, 65536 },
+        { 65528, 8, 65536 },
+        { 65529, 8, 131072 },
     };
     for (const auto& c : cases)
     {
@@ -250,14 +268,12 @@ TEST (DelayLine, CubicReadUsesFourNeighboursAndClampsTheNewestAtZero)
 
     // d = 1.5: i = 1, t = 0.5; p0 = read(3), p1 = read(2), p2 = read(1), p3 = read(0).
     const float p0 = 5.0f, p1 = -1.0f, p2 = 2.0f, p3 = 4.0f, t = 0.5f;
-    const float expected = 0.5f * ((2.0f * p1) + (-p0 + p2) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t * t
-                                   + (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t * t * t);
+    const float expected = 0.5f * ((2.0f * p1) + (-p0 + p2) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t * t + (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t * t * t);
     EXPECT_NEAR (line.readCubic (1.5), expected, 1e-5f);
 
     // d = 0.5: i = 0, so p3 = read(max(-1, 0)) = read(0).
     const float q0 = -1.0f, q1 = 2.0f, q2 = 4.0f, q3 = 4.0f;
-    const float expectedNewest = 0.5f * ((2.0f * q1) + (-q0 + q2) * t + (2.0f * q0 - 5.0f * q1 + 4.0f * q2 - q3) * t * t
-                                         + (-q0 + 3.0f * q1 - 3.0f * q2 + q3) * t * t * t);
+    const float expectedNewest = 0.5f * ((2.0f * q1) + (-q0 + q2) * t + (2.0f * q0 - 5.0f * q1 + 4.0f * q2 - q3) * t * t + (-q0 + 3.0f * q1 - 3.0f * q2 + q3) * t * t * t);
     EXPECT_NEAR (line.readCubic (0.5), expectedNewest, 1e-5f);
 }
 

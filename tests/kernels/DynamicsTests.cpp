@@ -75,9 +75,9 @@ TEST (Compressor, SoftKneeSpansSixDecibels)
         { -12.0f, 0.0f },
         { -3.0f, 0.0f },
         { -1.5f, 1.5f * 1.5f * s / 12.0f },
-        { 0.0f, 9.0f * s / 12.0f },       // the middle of the knee
+        { 0.0f, 9.0f * s / 12.0f }, // the middle of the knee
         { 1.5f, 4.5f * 4.5f * s / 12.0f },
-        { 3.0f, 3.0f * s },               // the knee meets the straight line
+        { 3.0f, 3.0f * s }, // the knee meets the straight line
         { 10.0f, 10.0f * s },
     };
     const float thresholdDb = -24.0f;
@@ -229,7 +229,12 @@ TEST (DeEsser, TurnsDownSibilanceAndSparesTheLowBand)
 {
     // The band is taken from the unchanged signal by a high-pass whose phase differs from the
     // input's, so even full reduction leaves part of a 12 kHz tone: about 6 dB is the most.
-    struct Case { float amount; double minCutDb; double maxCutDb; };
+    struct Case
+    {
+        float amount;
+        double minCutDb;
+        double maxCutDb;
+    };
     const Case cases[] = { { 0.25f, 1.5f, 5.0f }, { 1.0f, 4.0f, 9.0f } };
     double previousCut = 0.0;
     for (const auto& c : cases)

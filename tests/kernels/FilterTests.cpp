@@ -43,8 +43,16 @@ struct SvfModel
     double ratio (double hz) const { return std::tan (std::numbers::pi * hz / sr) / g; }
     double denominator (double r) const { return std::sqrt ((1.0 - r * r) * (1.0 - r * r) + k * k * r * r); }
     double lowDb (double hz) const { return test::amplitudeToDb (1.0 / denominator (ratio (hz))); }
-    double highDb (double hz) const { const double r = ratio (hz); return test::amplitudeToDb (r * r / denominator (r)); }
-    double bandDb (double hz) const { const double r = ratio (hz); return test::amplitudeToDb (r / denominator (r)); }
+    double highDb (double hz) const
+    {
+        const double r = ratio (hz);
+        return test::amplitudeToDb (r * r / denominator (r));
+    }
+    double bandDb (double hz) const
+    {
+        const double r = ratio (hz);
+        return test::amplitudeToDb (r / denominator (r));
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -114,8 +122,7 @@ TEST (StateVariableFilter, ResponseMatchesTheSecondOrderPrototype)
 {
     // Measured with sines below, at and above the cutoff for each of the three outputs. At the
     // cutoff with Q 0.707 the low and high outputs are 3.01 dB down; the band output peaks at Q.
-    const ResponseCase cases[] = { { 100.0f, 0.707f }, { 1000.0f, 0.707f }, { 1000.0f, 2.0f },
-                                   { 5000.0f, 0.5f }, { 15000.0f, 0.707f } };
+    const ResponseCase cases[] = { { 100.0f, 0.707f }, { 1000.0f, 0.707f }, { 1000.0f, 2.0f }, { 5000.0f, 0.5f }, { 15000.0f, 0.707f } };
     for (const auto& c : cases)
     {
         StateVariableFilter probe;
@@ -128,7 +135,7 @@ TEST (StateVariableFilter, ResponseMatchesTheSecondOrderPrototype)
             if (hz > 0.45 * sr)
                 continue;
             const std::string where = "cutoff " + std::to_string (c.cutoff) + " Q " + std::to_string (c.q)
-                                    + " at " + std::to_string (hz) + " Hz";
+                + " at " + std::to_string (hz) + " Hz";
             StateVariableFilter low = probe, high = probe, band = probe;
             EXPECT_NEAR (measuredGainDb ([&] (float x) { return low.tickLow (x); }, hz), model.lowDb (hz), 0.02) << where;
             EXPECT_NEAR (measuredGainDb ([&] (float x) { return high.tickHigh (x); }, hz), model.highDb (hz), 0.02) << where;
@@ -171,8 +178,10 @@ TEST (StateVariableFilter, EntryPointsShareOneState)
     {
         const float x = noise.bipolar();
         const auto all = a.tick (x);
-        const float one = (i % 3 == 0) ? b.tickLow (x) : (i % 3 == 1) ? b.tickBand (x) : b.tickHigh (x);
-        ASSERT_EQ (one, (i % 3 == 0) ? all.low : (i % 3 == 1) ? all.band : all.high);
+        const float one = (i % 3 == 0) ? b.tickLow (x) : (i % 3 == 1) ? b.tickBand (x)
+                                                                      : b.tickHigh (x);
+        ASSERT_EQ (one, (i % 3 == 0) ? all.low : (i % 3 == 1) ? all.band
+                                                              : all.high);
     }
 }
 
@@ -216,8 +225,7 @@ TEST (Biquad, CookbookShapesHaveTheirGainsWhereTheyShould)
 
 TEST (Biquad, SetClampsFrequencyAndQ)
 {
-    const auto same = [] (const Biquad& a, const Biquad& b)
-    {
+    const auto same = [] (const Biquad& a, const Biquad& b) {
         return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.a1 == b.a1 && a.a2 == b.a2;
     };
     for (auto type : { BiquadType::lowShelf, BiquadType::highShelf, BiquadType::peaking })
@@ -337,8 +345,7 @@ struct EqResponseCase
 
 TEST (EqChain, EachBandShapesTheResponseWhereItShould)
 {
-    const auto cutAt = [] (float hz)
-    {
+    const auto cutAt = [] (float hz) {
         return SvfModel { std::tan (std::numbers::pi * hz / sr), StateVariableFilter::butterworthK };
     };
     const auto lowCut = cutAt (200.0f);

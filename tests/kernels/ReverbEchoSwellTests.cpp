@@ -82,7 +82,8 @@ struct TailCase
 
 void PrintTo (const TailCase& c, std::ostream* os) { *os << c.sampleRate << " Hz, amount " << c.amount << " -> " << c.expectedSamples; }
 
-class ReverbTailLength : public ::testing::TestWithParam<TailCase> {};
+class ReverbTailLength : public ::testing::TestWithParam<TailCase>
+{};
 
 TEST_P (ReverbTailLength, MatchesDecayPlusMargin)
 {
@@ -193,7 +194,8 @@ TEST (StereoReverbPrepare, LinesNeverShorterThanTheirFloor)
     }
 }
 
-class StereoReverbDecay : public ::testing::TestWithParam<float> {};
+class StereoReverbDecay : public ::testing::TestWithParam<float>
+{};
 
 // Without damping the tail falls by 60 dB per `decaySeconds`.
 TEST_P (StereoReverbDecay, TailFallsSixtyDbPerDecayTime)
@@ -225,8 +227,7 @@ INSTANTIATE_TEST_SUITE_P (DecayTimes, StereoReverbDecay, ::testing::Values (0.4f
 
 TEST (StereoReverbTick, DampingShortensTheTail)
 {
-    auto tailLevel = [] (float damping)
-    {
+    auto tailLevel = [] (float damping) {
         StereoReverb reverb;
         reverb.prepare (rate);
         for (float x : noise (int (0.2 * rate), 0x51a9c0de))
@@ -269,8 +270,7 @@ TEST (StereoReverbGated, KeepsAddingItsTailOnceStarted)
 
     // Amount 0 from here on: the smoothed amount fades over 12 ms while the network keeps ringing.
     std::vector<float> silentLeft (8 * blockSize), silentRight (8 * blockSize);
-    inBlocks (silentLeft, silentRight, [&] (float* l, float* r, int n)
-              { reverb.processGated (l, r, n, 0.0f, 2.0f, 0.5f, 0.0f, 0.0f, false); });
+    inBlocks (silentLeft, silentRight, [&] (float* l, float* r, int n) { reverb.processGated (l, r, n, 0.0f, 2.0f, 0.5f, 0.0f, 0.0f, false); });
     EXPECT_GT (rms (silentLeft, 0, 4 * blockSize), 0.0);
     EXPECT_FALSE (reverb.isIdle());
 
@@ -285,12 +285,10 @@ std::vector<float> gatedTail (float gateHoldSeconds, bool inputActiveDuringTail)
     StereoReverb reverb;
     reverb.prepare (rate);
     auto left = noise (int (0.3 * rate), 5), right = noise (int (0.3 * rate), 6);
-    inBlocks (left, right, [&] (float* l, float* r, int n)
-              { reverb.processGated (l, r, n, 1.0f, 3.0f, 0.2f, 10.0f, gateHoldSeconds, true); });
+    inBlocks (left, right, [&] (float* l, float* r, int n) { reverb.processGated (l, r, n, 1.0f, 3.0f, 0.2f, 10.0f, gateHoldSeconds, true); });
 
     std::vector<float> tailLeft ((size_t) rate), tailRight ((size_t) rate);
-    inBlocks (tailLeft, tailRight, [&] (float* l, float* r, int n)
-              { reverb.processGated (l, r, n, 1.0f, 3.0f, 0.2f, 10.0f, gateHoldSeconds, inputActiveDuringTail); });
+    inBlocks (tailLeft, tailRight, [&] (float* l, float* r, int n) { reverb.processGated (l, r, n, 1.0f, 3.0f, 0.2f, 10.0f, gateHoldSeconds, inputActiveDuringTail); });
     return tailRight;
 }
 
@@ -323,8 +321,7 @@ TEST (StereoReverbGated, PreDelayIsClampedToItsLine)
         reverb.prepare (rate);
         std::vector<float> left (20000), right (20000);
         left[0] = right[0] = 1.0f;
-        inBlocks (left, right, [&] (float* l, float* r, int n)
-                  { reverb.processGated (l, r, n, 1.0f, 1.0f, 0.0f, ms, 0.0f, true); });
+        inBlocks (left, right, [&] (float* l, float* r, int n) { reverb.processGated (l, r, n, 1.0f, 1.0f, 0.0f, ms, 0.0f, true); });
         EXPECT_EQ (firstAbove (left, 0.0f, 1), expected + 1425) << ms << " ms";
     }
 }
@@ -340,7 +337,8 @@ struct EchoTimeCase
 
 void PrintTo (const EchoTimeCase& c, std::ostream* os) { *os << "time " << c.timeSeconds << " s -> " << c.expectedDelay; }
 
-class EchoDelayTime : public ::testing::TestWithParam<EchoTimeCase> {};
+class EchoDelayTime : public ::testing::TestWithParam<EchoTimeCase>
+{};
 
 // The tap is read before the current sample is written, so an echo arrives delay + 1 samples
 // after its source; the right channel's tap sits 3 % later.
@@ -410,8 +408,7 @@ TEST (EchoDelay, LevelZeroFromResetIsBitExactAndFeedsNothing)
 TEST (EchoDelay, OutputDoesNotDependOnBlockSizes)
 {
     const auto inputLeft = noise (20000, 50), inputRight = noise (20000, 51);
-    auto run = [&] (bool oddBlocks)
-    {
+    auto run = [&] (bool oddBlocks) {
         EchoDelay echo;
         echo.prepare (rate);
         auto left = inputLeft, right = inputRight;
@@ -427,8 +424,7 @@ TEST (EchoDelay, OutputDoesNotDependOnBlockSizes)
 // faster than repeats of a mid tone, and full feedback never grows.
 TEST (EchoDelay, FeedbackIsBandLimitedAndStable)
 {
-    auto lateRepeatLevel = [] (float frequency)
-    {
+    auto lateRepeatLevel = [] (float frequency) {
         EchoDelay echo;
         echo.prepare (rate);
         const int burst = 2400;
@@ -500,7 +496,8 @@ struct EmptyRegionCase
 
 void PrintTo (const EmptyRegionCase& c, std::ostream* os) { *os << c.name; }
 
-class ReverseSwellEmptyRegion : public ::testing::TestWithParam<EmptyRegionCase> {};
+class ReverseSwellEmptyRegion : public ::testing::TestWithParam<EmptyRegionCase>
+{};
 
 TEST_P (ReverseSwellEmptyRegion, GivesNoSamples)
 {
@@ -523,8 +520,7 @@ INSTANTIATE_TEST_SUITE_P (Cases,
                                              EmptyRegionCase { "before the track", -900, -100, 1.0f, rate },
                                              EmptyRegionCase { "zero rate", 100, 2000, 1.0f, 0.0 },
                                              EmptyRegionCase { "negative rate", 100, 2000, 1.0f, -48000.0 }),
-                          [] (const auto& info)
-                          {
+                          [] (const auto& info) {
                               std::string name = info.param.name;
                               std::replace (name.begin(), name.end(), ' ', '_');
                               return name;
@@ -538,7 +534,8 @@ struct LeadCase
 
 void PrintTo (const LeadCase& c, std::ostream* os) { *os << "max lead " << c.maxLeadSeconds << " s -> " << c.expectedLead; }
 
-class ReverseSwellRegionLead : public ::testing::TestWithParam<LeadCase> {};
+class ReverseSwellRegionLead : public ::testing::TestWithParam<LeadCase>
+{};
 
 // The region swell: `lead` samples of rise placed before the region, faded in from 0; over
 // the region the wet signal scaled by the mix, fading to exactly 0 at its last sample.
@@ -599,11 +596,10 @@ TEST (SpaceKernelsRealtime, ProcessingAllocatesNothing)
     auto left = noise (4 * blockSize, 30), right = noise (4 * blockSize, 31);
 
     const pk::test::ScopedAllocationCounter counter;
-    inBlocks (left, right, [&] (float* l, float* r, int n)
-              {
-                  echo.process (l, r, n, 0.2f, 0.5f, 0.8f);
-                  reverb.processGated (l, r, n, 0.7f, 2.0f, 0.5f, 20.0f, 0.2f, true);
-              });
+    inBlocks (left, right, [&] (float* l, float* r, int n) {
+        echo.process (l, r, n, 0.2f, 0.5f, 0.8f);
+        reverb.processGated (l, r, n, 0.7f, 2.0f, 0.5f, 20.0f, 0.2f, true);
+    });
     reverb.reset();
     echo.reset();
     EXPECT_EQ (counter.counts().allocations, 0u);
@@ -621,15 +617,15 @@ struct BadInputCase
 
 void PrintTo (const BadInputCase& c, std::ostream* os) { *os << c.name; }
 
-class SpaceKernelsBadInput : public ::testing::TestWithParam<BadInputCase> {};
+class SpaceKernelsBadInput : public ::testing::TestWithParam<BadInputCase>
+{};
 
 // A block with bad samples in it, then clean noise: the kernels' own sanitising of what they
 // feed back keeps the output finite; after a reset they work as new.
 TEST_P (SpaceKernelsBadInput, OutputIsFiniteAfterwards)
 {
     const float bad = GetParam().value;
-    auto badBlock = [bad] (int seed)
-    {
+    auto badBlock = [bad] (int seed) {
         auto block = noise (blockSize, (std::uint32_t) seed);
         for (int i = 0; i < blockSize; i += 37)
             block[(size_t) i] = bad;
@@ -643,8 +639,7 @@ TEST_P (SpaceKernelsBadInput, OutputIsFiniteAfterwards)
         auto left = badBlock (1), right = badBlock (2);
         reverb.processGated (left.data(), right.data(), blockSize, 1.0f, 1.5f, 0.5f, 10.0f, 0.0f, true);
 
-        auto wetLevel = [&] (const std::vector<float>& processed)
-        {
+        auto wetLevel = [&] (const std::vector<float>& processed) {
             std::vector<float> wet (processed.size());
             for (size_t i = 0; i < processed.size(); ++i)
                 wet[i] = processed[i] - cleanLeft[i];

@@ -177,7 +177,10 @@ std::uint64_t renderGated (const GatedCase& c)
                 active = at < 0.4 || at >= 0.85;
                 break;
             case Script::amountSteps:
-                amount = at < 0.05 ? 0.0f : at < 0.35 ? 0.8f : at < 0.6 ? 0.0f : at < 0.8 ? 0.3f : 1.0f;
+                amount = at < 0.05 ? 0.0f : at < 0.35 ? 0.8f
+                    : at < 0.6                        ? 0.0f
+                    : at < 0.8                        ? 0.3f
+                                                      : 1.0f;
                 break;
             case Script::parameterSweep:
                 decay = 0.3f + 0.37f * float (block % 9);
@@ -186,14 +189,22 @@ std::uint64_t renderGated (const GatedCase& c)
                 active = block % 11 != 10;
                 break;
             case Script::badArguments:
-                if (block % 7 == 3) amount = nan;
-                if (block % 5 == 1) decay = nan;
-                if (block % 5 == 2) decay = -1.0f;
-                if (block % 6 == 4) damping = inf;
-                if (block % 6 == 5) damping = -2.0f;
-                if (block % 8 == 6) preDelay = 1.0e9f;
-                if (block % 8 == 7) preDelay = nan;
-                if (block % 9 == 8) hold = nan;
+                if (block % 7 == 3)
+                    amount = nan;
+                if (block % 5 == 1)
+                    decay = nan;
+                if (block % 5 == 2)
+                    decay = -1.0f;
+                if (block % 6 == 4)
+                    damping = inf;
+                if (block % 6 == 5)
+                    damping = -2.0f;
+                if (block % 8 == 6)
+                    preDelay = 1.0e9f;
+                if (block % 8 == 7)
+                    preDelay = nan;
+                if (block % 9 == 8)
+                    hold = nan;
                 active = block % 4 != 0;
                 break;
             case Script::resetHalfway:

@@ -19,71 +19,71 @@ using namespace pk::drop;
 
 namespace
 {
-    using Macros = std::array<float, numMacros>;
-    constexpr float qnan = std::numeric_limits<float>::quiet_NaN();
-    constexpr float ceiling = 0.9661f;
+using Macros = std::array<float, numMacros>;
+constexpr float qnan = std::numeric_limits<float>::quiet_NaN();
+constexpr float ceiling = 0.9661f;
 
-    /** A 150 Hz pulse-rich tone with a 5.5 Hz vibrato: a stand-in for a sung or spoken vowel. */
-    std::vector<float> voicedTone (double sr, double seconds, float level = 0.3f)
+/** A 150 Hz pulse-rich tone with a 5.5 Hz vibrato: a stand-in for a sung or spoken vowel. */
+std::vector<float> voicedTone (double sr, double seconds, float level = 0.3f)
+{
+    std::vector<float> out ((size_t) (sr * seconds));
+    double phase = 0.0;
+    for (size_t i = 0; i < out.size(); ++i)
     {
-        std::vector<float> out ((size_t) (sr * seconds));
-        double phase = 0.0;
-        for (size_t i = 0; i < out.size(); ++i)
-        {
-            const double t = (double) i / sr;
-            const double f = 150.0 * (1.0 + 0.02 * std::sin (2.0 * std::numbers::pi * 5.5 * t));
-            phase += 2.0 * std::numbers::pi * f / sr;
-            double s = 0.0;
-            for (int k = 1; k <= 12; ++k)
-                s += std::sin (k * phase) / k;
-            out[i] = (float) (level * 0.6 * s);
-        }
-        return out;
+        const double t = (double) i / sr;
+        const double f = 150.0 * (1.0 + 0.02 * std::sin (2.0 * std::numbers::pi * 5.5 * t));
+        phase += 2.0 * std::numbers::pi * f / sr;
+        double s = 0.0;
+        for (int k = 1; k <= 12; ++k)
+            s += std::sin (k * phase) / k;
+        out[i] = (float) (level * 0.6 * s);
+    }
+    return out;
+}
+
+struct Chain
+{
+    LivePresetChain chain;
+    double sr;
+
+    explicit Chain (double sampleRate, int preset = 0, Macros macros = {}) : sr (sampleRate)
+    {
+        chain.setPreset (preset);
+        chain.setMacroTargets (macros);
+        chain.setSmoothedMacros (macros);
+        chain.prepare (sampleRate);
     }
 
-    struct Chain
+    /** Runs a constant level (or a copy of `signal`) through the chain in blocks. */
+    void run (std::vector<float>& left, std::vector<float>& right, int block = 128)
     {
-        LivePresetChain chain;
-        double sr;
-
-        explicit Chain (double sampleRate, int preset = 0, Macros macros = {}) : sr (sampleRate)
-        {
-            chain.setPreset (preset);
-            chain.setMacroTargets (macros);
-            chain.setSmoothedMacros (macros);
-            chain.prepare (sampleRate);
-        }
-
-        /** Runs a constant level (or a copy of `signal`) through the chain in blocks. */
-        void run (std::vector<float>& left, std::vector<float>& right, int block = 128)
-        {
-            for (size_t start = 0; start < left.size(); start += (size_t) block)
-                chain.process (left.data() + start, right.data() + start,
-                               (int) std::min<size_t> ((size_t) block, left.size() - start));
-        }
-
-        void runLevel (double seconds, float level, int block = 128)
-        {
-            std::vector<float> l ((size_t) (seconds * sr), level), r = l;
-            run (l, r, block);
-        }
-    };
-
-    bool allFinite (const std::vector<float>& v)
-    {
-        for (const float x : v)
-            if (! std::isfinite (x))
-                return false;
-        return true;
+        for (size_t start = 0; start < left.size(); start += (size_t) block)
+            chain.process (left.data() + start, right.data() + start,
+                           (int) std::min<size_t> ((size_t) block, left.size() - start));
     }
 
-    float peakOf (const std::vector<float>& v)
+    void runLevel (double seconds, float level, int block = 128)
     {
-        float p = 0.0f;
-        for (const float x : v)
-            p = std::max (p, std::abs (x));
-        return p;
+        std::vector<float> l ((size_t) (seconds * sr), level), r = l;
+        run (l, r, block);
     }
+};
+
+bool allFinite (const std::vector<float>& v)
+{
+    for (const float x : v)
+        if (! std::isfinite (x))
+            return false;
+    return true;
+}
+
+float peakOf (const std::vector<float>& v)
+{
+    float p = 0.0f;
+    for (const float x : v)
+        p = std::max (p, std::abs (x));
+    return p;
+}
 }
 
 //==============================================================================
@@ -97,7 +97,7 @@ TEST (DeriveChainParameters, MacroRowsGiveTheirWorkingValues)
         float tempo;
         float phrase;
         bool reduced;
-        float ChainParameters::* field;
+        float ChainParameters::*field;
         float expected;
         float tolerance;
     };
@@ -161,7 +161,11 @@ TEST (DeriveChainParameters, MacroRowsGiveTheirWorkingValues)
 //==============================================================================
 TEST (LivePresetChain, LatencyIsTheLimiterLookahead)
 {
-    struct Row { double sr; int latency; };
+    struct Row
+    {
+        double sr;
+        int latency;
+    };
     for (const auto row : { Row { 48000.0, 72 }, Row { 44100.0, 66 }, Row { 96000.0, 144 }, Row { 1000.0, 4 } })
     {
         LivePresetChain chain;
@@ -292,7 +296,14 @@ TEST (LivePresetChain, WithEveryMacroAt0OnlyTheRowShapesTheVoice)
 //==============================================================================
 TEST (LivePresetChain, OnsetsRetriggerOnlyAfterMoreThan0_3SecondsOfSilenceAndAtOrAbove0_0056)
 {
-    struct Row { const char* what; double silence; float quiet; float onset; int expected; };
+    struct Row
+    {
+        const char* what;
+        double silence;
+        float quiet;
+        float onset;
+        int expected;
+    };
     const Row rows[] = {
         { "0.35 s silence, 0.006 onset", 0.35, 0.0f, 0.006f, 1 },
         { "0.35 s silence, 0.005 onset", 0.35, 0.0f, 0.005f, 0 },
@@ -372,13 +383,13 @@ TEST (LivePresetChain, EchoesRepeatAfterThePhraseAndDieOnceTheTailHasFaded)
         c.run (a, b);
         return std::max (peakOf (a), peakOf (b));
     };
-    peakOver (0.05);                    // the end of the phrase leaves the limiter
-    EXPECT_LT (peakOver (0.4), 1.0e-3f);  // the gap before the first echo
-    EXPECT_GT (peakOver (0.6), 0.1f);     // the first echo, a second after the phrase began
-    EXPECT_GT (peakOver (1.0), 0.03f);    // the second
-    EXPECT_GT (peakOver (1.0), 0.01f);    // the third
-    peakOver (5.5);                       // the tail gain reaches 0 at 0.3 + 6 s of silence
-    EXPECT_LT (peakOver (1.0), 1.0e-6f);  // 9.5 s: nothing is fed back any more
+    peakOver (0.05);                     // the end of the phrase leaves the limiter
+    EXPECT_LT (peakOver (0.4), 1.0e-3f); // the gap before the first echo
+    EXPECT_GT (peakOver (0.6), 0.1f);    // the first echo, a second after the phrase began
+    EXPECT_GT (peakOver (1.0), 0.03f);   // the second
+    EXPECT_GT (peakOver (1.0), 0.01f);   // the third
+    peakOver (5.5);                      // the tail gain reaches 0 at 0.3 + 6 s of silence
+    EXPECT_LT (peakOver (1.0), 1.0e-6f); // 9.5 s: nothing is fed back any more
 }
 
 TEST (LivePresetChain, HoursOfSilenceDoNotWrapTheSilenceCounterAndWakeTheVoice)
@@ -438,21 +449,21 @@ TEST (LivePresetChain, TheBoomFiresAtAnOnsetOnlyInRowsWithABoom)
 
 namespace
 {
-    std::vector<float> sine (double sr, double seconds, double hz, float level)
-    {
-        std::vector<float> v ((size_t) (sr * seconds));
-        for (size_t i = 0; i < v.size(); ++i)
-            v[i] = level * (float) std::sin (2.0 * std::numbers::pi * hz * (double) i / sr);
-        return v;
-    }
+std::vector<float> sine (double sr, double seconds, double hz, float level)
+{
+    std::vector<float> v ((size_t) (sr * seconds));
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = level * (float) std::sin (2.0 * std::numbers::pi * hz * (double) i / sr);
+    return v;
+}
 
-    double zeroCrossingHz (const std::vector<float>& v, size_t from, size_t to, double sr)
-    {
-        int crossings = 0;
-        for (size_t i = from + 1; i < to; ++i)
-            crossings += (v[i - 1] < 0.0f) != (v[i] < 0.0f);
-        return crossings * 0.5 * sr / (double) (to - from);
-    }
+double zeroCrossingHz (const std::vector<float>& v, size_t from, size_t to, double sr)
+{
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i)
+        crossings += (v[i - 1] < 0.0f) != (v[i] < 0.0f);
+    return crossings * 0.5 * sr / (double) (to - from);
+}
 }
 
 TEST (LivePresetChain, TheTapeStopPresetBrakesTheVoiceToSixTenthsOfItsPitch)

@@ -12,30 +12,30 @@ using namespace pk::drop;
 
 namespace
 {
-    std::vector<float> noise (size_t n, unsigned seed)
-    {
-        std::mt19937 rng (seed);
-        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-        std::vector<float> v (n);
-        for (auto& s : v)
-            s = dist (rng);
-        return v;
-    }
+std::vector<float> noise (size_t n, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+    std::vector<float> v (n);
+    for (auto& s : v)
+        s = dist (rng);
+    return v;
+}
 
-    struct Stereo
-    {
-        std::vector<float> left, right;
-        explicit Stereo (size_t n, unsigned seed = 1) : left (noise (n, seed)), right (noise (n, seed + 100)) {}
-    };
+struct Stereo
+{
+    std::vector<float> left, right;
+    explicit Stereo (size_t n, unsigned seed = 1) : left (noise (n, seed)), right (noise (n, seed + 100)) {}
+};
 
-    /** Runs `fn (left, right, n)` over the buffers in blocks of `block` samples. */
-    template <typename Fn>
-    void inBlocks (Stereo& s, int block, Fn&& fn)
-    {
-        const int total = (int) s.left.size();
-        for (int start = 0; start < total; start += block)
-            fn (s.left.data() + start, s.right.data() + start, std::min (block, total - start));
-    }
+/** Runs `fn (left, right, n)` over the buffers in blocks of `block` samples. */
+template <typename Fn>
+void inBlocks (Stereo& s, int block, Fn&& fn)
+{
+    const int total = (int) s.left.size();
+    for (int start = 0; start < total; start += block)
+        fn (s.left.data() + start, s.right.data() + start, std::min (block, total - start));
+}
 }
 
 //==============================================================================
@@ -66,7 +66,11 @@ TEST (TapeStopKernel, BrakeReachesItsSpeedsAndTheLagGrowsAtTheMissingSpeed)
     k.prepare (sr);
     k.restart();
 
-    struct Row { double seconds; float speed; };
+    struct Row
+    {
+        double seconds;
+        float speed;
+    };
     const Row rows[] = { { 0.5, 0.9f }, { 1.0, 0.8f }, { 1.5, 0.7f }, { 2.0, 0.6f }, { 3.0, 0.6f } };
 
     std::vector<float> l (1), r (1);
@@ -223,7 +227,14 @@ TEST (StutterKernel, SliceLengthFollowsTempoWithinItsLimits)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     constexpr float inf = std::numeric_limits<float>::infinity();
-    struct Row { const char* what; double sr; float bpm; float beats; int samples; };
+    struct Row
+    {
+        const char* what;
+        double sr;
+        float bpm;
+        float beats;
+        int samples;
+    };
     const Row rows[] = {
         { "half a beat at 120", 48000.0, 120.0f, 0.5f, 12000 },
         { "a beat at 90", 44100.0, 90.0f, 1.0f, 29400 },
@@ -260,7 +271,11 @@ TEST (StutterKernel, SlicesStartEverySliceLength)
 
 TEST (StutterKernel, ModeChancesFollowTheAmount)
 {
-    struct Row { float amount; double repeat, mute, pass; };
+    struct Row
+    {
+        float amount;
+        double repeat, mute, pass;
+    };
     const Row rows[] = { { 1.0f, 0.42, 0.28, 0.30 }, { 0.5f, 0.21, 0.14, 0.65 }, { 0.2f, 0.084, 0.056, 0.86 } };
 
     for (const auto& row : rows)
@@ -380,7 +395,12 @@ TEST (ReverseGrains, NoMixIsAnExactPassThrough)
 
 TEST (ReverseGrains, AnImpulseComesBackOneGrainLaterAndGrainsAreCappedAt1_25Seconds)
 {
-    struct Row { double sr; float grainMs; double grain; };
+    struct Row
+    {
+        double sr;
+        float grainMs;
+        double grain;
+    };
     const Row rows[] = {
         { 48000.0, 500.0f, 24000.0 },
         { 48000.0, 1000.0f, 48000.0 },

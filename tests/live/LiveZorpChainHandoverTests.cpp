@@ -14,22 +14,22 @@ using namespace pk::drop;
 
 namespace
 {
-    const std::array<float, numMacros> noMacros {};
+const std::array<float, numMacros> noMacros {};
 
-    // A chain with one crush Zorp, distinct enough from the plain path to see crossfades.
-    std::unique_ptr<LiveZorpChain> makeChain (double rate = 44100.0)
-    {
-        Treatment t;
-        t.recipe = -1;
-        t.effects.push_back (makeEffectBlock (ZorpKind::crush, { 1.0f, 4.0f }));
-        return buildLiveZorpChain (t, noMacros, 3.0, rate, 120.0f);
-    }
+// A chain with one crush Zorp, distinct enough from the plain path to see crossfades.
+std::unique_ptr<LiveZorpChain> makeChain (double rate = 44100.0)
+{
+    Treatment t;
+    t.recipe = -1;
+    t.effects.push_back (makeEffectBlock (ZorpKind::crush, { 1.0f, 4.0f }));
+    return buildLiveZorpChain (t, noMacros, 3.0, rate, 120.0f);
+}
 
-    void runBlock (LiveZorpChainHandover& h, int n, float value = 0.25f)
-    {
-        std::vector<float> l ((size_t) n, value), r ((size_t) n, value);
-        h.process (l.data(), r.data(), n);
-    }
+void runBlock (LiveZorpChainHandover& h, int n, float value = 0.25f)
+{
+    std::vector<float> l ((size_t) n, value), r ((size_t) n, value);
+    h.process (l.data(), r.data(), n);
+}
 }
 
 TEST (LiveZorpChainHandover, SilenceBeforePrepare)
@@ -44,7 +44,11 @@ TEST (LiveZorpChainHandover, SilenceBeforePrepare)
 
 TEST (LiveZorpChainHandover, CrossfadeLengthFollowsTheRate)
 {
-    struct Case { double rate; int length; };
+    struct Case
+    {
+        double rate;
+        int length;
+    };
     for (const auto& c : { Case { 44100.0, 1323 }, Case { 48000.0, 1440 }, Case { 100.0, 8 } })
     {
         LiveZorpChainHandover h;
@@ -190,8 +194,7 @@ TEST (LiveZorpChainHandover, PublisherAndAudioThreadStress)
         std::atomic<bool> stop { false };
         std::atomic<size_t> audioFrees { 0 };
 
-        std::thread audio ([&]
-        {
+        std::thread audio ([&] {
             std::vector<float> l (128), r (128);
             pk::test::ScopedAllocationCounter counter;
             int i = 0;

@@ -11,39 +11,39 @@ using namespace pk::drop;
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr double vocalSeconds = 3.0;
-    const std::array<float, numMacros> noMacros {};
+constexpr double rate = 48000.0;
+constexpr double vocalSeconds = 3.0;
+const std::array<float, numMacros> noMacros {};
 
-    EffectBlock zorp (ZorpKind kind, std::initializer_list<float> values = {})
-    {
-        return makeEffectBlock (kind, values);
-    }
+EffectBlock zorp (ZorpKind kind, std::initializer_list<float> values = {})
+{
+    return makeEffectBlock (kind, values);
+}
 
-    EffectBlock spanning (ZorpKind kind, double start, double end)
-    {
-        auto z = makeEffectBlock (kind);
-        z.spansVocal = false;
-        z.start = start;
-        z.end = end;
-        return z;
-    }
+EffectBlock spanning (ZorpKind kind, double start, double end)
+{
+    auto z = makeEffectBlock (kind);
+    z.spansVocal = false;
+    z.start = start;
+    z.end = end;
+    return z;
+}
 
-    std::vector<ZorpKind> kindsOf (const LiveZorpChain& chain)
-    {
-        std::vector<ZorpKind> kinds;
-        for (int i = 0; i < chain.getNumEntries(); ++i)
-            kinds.push_back (chain.getEntry (i).block.kind);
-        return kinds;
-    }
+std::vector<ZorpKind> kindsOf (const LiveZorpChain& chain)
+{
+    std::vector<ZorpKind> kinds;
+    for (int i = 0; i < chain.getNumEntries(); ++i)
+        kinds.push_back (chain.getEntry (i).block.kind);
+    return kinds;
+}
 
-    Treatment withEffects (std::vector<EffectBlock> effects)
-    {
-        Treatment t;
-        t.recipe = -1;
-        t.effects = std::move (effects);
-        return t;
-    }
+Treatment withEffects (std::vector<EffectBlock> effects)
+{
+    Treatment t;
+    t.recipe = -1;
+    t.effects = std::move (effects);
+    return t;
+}
 }
 
 TEST (LiveZorpChain, OnlyWholeVocalZorpsWithABlockEffectQualify)
@@ -53,7 +53,12 @@ TEST (LiveZorpChain, OnlyWholeVocalZorpsWithABlockEffectQualify)
     auto disabled = zorp (ZorpKind::crush);
     disabled.enabled = false;
 
-    struct Case { const char* what; EffectBlock block; bool qualifies; };
+    struct Case
+    {
+        const char* what;
+        EffectBlock block;
+        bool qualifies;
+    };
     const Case cases[] = {
         { "spans the vocal", zorp (ZorpKind::crush), true },
         { "almost the whole vocal", spanning (ZorpKind::crush, 0.0005, vocalSeconds - 0.0008), true },

@@ -6,24 +6,38 @@ using namespace pk::notice;
 
 namespace
 {
-    Notice endOfSupportNotice (const juce::String& minVersion, const juce::String& graceEndsAt)
-    {
-        Notice n;
-        n.latestVersion = "1.2.0";
-        n.minRecommendedVersion = minVersion;
-        n.graceEndsAt = graceEndsAt;
-        n.downloadUrl = "https://example.invalid/download";
-        return n;
-    }
+Notice endOfSupportNotice (const juce::String& minVersion, const juce::String& graceEndsAt)
+{
+    Notice n;
+    n.latestVersion = "1.2.0";
+    n.minRecommendedVersion = minVersion;
+    n.graceEndsAt = graceEndsAt;
+    n.downloadUrl = "https://example.invalid/download";
+    return n;
+}
 }
 
 TEST (NoticeVersions, CompareVersionsNumberByNumber)
 {
-    struct Case { const char* a; const char* b; int expected; };
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int expected;
+    };
     const Case cases[] = {
-        { "1.0.0", "1.0.0", 0 },  { "1.0", "1.0.0", 0 },   { "1.9", "1.10", -1 }, { "1.10", "1.9", 1 },
-        { "1.0.0", "1.1", -1 },   { "2", "1.99.99", 1 },   { "", "0.0", 0 },      { "1.x", "1.0", 0 },
-        { "1.0.1", "1.0", 1 },    { "1..2", "1.0.2", 0 },  { "10a.1", "10.1", 0 }, { "0.9", "", 1 },
+        { "1.0.0", "1.0.0", 0 },
+        { "1.0", "1.0.0", 0 },
+        { "1.9", "1.10", -1 },
+        { "1.10", "1.9", 1 },
+        { "1.0.0", "1.1", -1 },
+        { "2", "1.99.99", 1 },
+        { "", "0.0", 0 },
+        { "1.x", "1.0", 0 },
+        { "1.0.1", "1.0", 1 },
+        { "1..2", "1.0.2", 0 },
+        { "10a.1", "10.1", 0 },
+        { "0.9", "", 1 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (compareVersions (c.a, c.b), c.expected) << c.a << " vs " << c.b;
@@ -45,16 +59,21 @@ TEST (NoticeVersions, IsoDatesAndDayCounts)
 
 TEST (NoticeService, OutOfDateOnlyAfterTheGraceDateForOlderVersions)
 {
-    struct Case { const char* minVersion; const char* graceEndsAt; bool expected; };
+    struct Case
+    {
+        const char* minVersion;
+        const char* graceEndsAt;
+        bool expected;
+    };
     const Case cases[] = {
-        { "1.1", "2026-12-20", true },    // ended yesterday
-        { "1.1", "2026-12-21", false },   // ends today: still a warning, not out of date
+        { "1.1", "2026-12-20", true },  // ended yesterday
+        { "1.1", "2026-12-21", false }, // ends today: still a warning, not out of date
         { "1.1", "2027-01-01", false },
         { "1.0.0", "2026-01-01", false }, // this version is the minimum
         { "0.9", "2026-01-01", false },
         { "", "2026-01-01", false },
         { "1.1", "", false },
-        { "1.1", "2026-13-01", false },   // not a date
+        { "1.1", "2026-13-01", false }, // not a date
     };
 
     for (const auto& c : cases)

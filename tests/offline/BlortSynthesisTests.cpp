@@ -43,10 +43,20 @@ Sound synth (BlortKind kind, double seconds, double rate = sr)
 
 TEST (BlortSynthesisShape, LengthIsTheRoundedSampleCountAndAtLeastOne)
 {
-    struct Case { double seconds, rate; std::size_t samples; };
+    struct Case
+    {
+        double seconds, rate;
+        std::size_t samples;
+    };
     const Case cases[] = {
-        { 1.0, 48000.0, 48000 }, { 0.25, 44100.0, 11025 }, { 0.0, 48000.0, 1 }, { 0.4 / 48000.0, 48000.0, 1 },
-        { 1.5 / 44100.0, 44100.0, 2 }, { 2.5 / 48000.0, 48000.0, 3 }, { 0.1, 96000.0, 9600 }, { -1.0, 48000.0, 1 },
+        { 1.0, 48000.0, 48000 },
+        { 0.25, 44100.0, 11025 },
+        { 0.0, 48000.0, 1 },
+        { 0.4 / 48000.0, 48000.0, 1 },
+        { 1.5 / 44100.0, 44100.0, 2 },
+        { 2.5 / 48000.0, 48000.0, 3 },
+        { 0.1, 96000.0, 9600 },
+        { -1.0, 48000.0, 1 },
     };
     for (const auto& c : cases)
         for (auto kind : allKinds)
@@ -162,7 +172,13 @@ double levelOver (const Sound& s, double fromSeconds, double toSeconds)
 
 TEST (BlortSynthesisCharacter, EnvelopesRiseOrFallAsTheirNamesSay)
 {
-    struct Case { BlortKind kind; double seconds; bool louderAtTheEnd; double ratio; };
+    struct Case
+    {
+        BlortKind kind;
+        double seconds;
+        bool louderAtTheEnd;
+        double ratio;
+    };
     const Case cases[] = {
         { BlortKind::riser_sweep, 2.0, true, 4.0 },
         { BlortKind::downlifter, 1.5, false, 4.0 },
@@ -197,8 +213,8 @@ TEST (BlortSynthesisCharacter, ReeseIsABassAndTheLaserFallsInPitch)
     EXPECT_LT (brightnessHz (reese.left, sr, 4800, 96000), 400.0);
 
     const auto laser = synth (BlortKind::laser_shot, 1.0);
-    const double start = brightnessHz (laser.left, sr, 0, 960);            // first 20 ms
-    const double later = brightnessHz (laser.left, sr, 19200, 38400);      // 0.4 .. 0.8 s
+    const double start = brightnessHz (laser.left, sr, 0, 960);       // first 20 ms
+    const double later = brightnessHz (laser.left, sr, 19200, 38400); // 0.4 .. 0.8 s
     EXPECT_GT (start, 1500.0);
     EXPECT_LT (later, 600.0);
 
@@ -210,11 +226,14 @@ TEST (BlortSynthesisCharacter, LaserDecaysWithItsLengthAndSettlesAt200Hz)
 {
     // The saturated carrier keeps a steady level once its pitch has settled, so the decay
     // time constant A shows as the level ratio of two windows: e^(0.3 / A) over 0.3 s.
-    struct Case { double seconds, A, from, gap, window; };
+    struct Case
+    {
+        double seconds, A, from, gap, window;
+    };
     const Case cases[] = {
-        { 1.0, 0.3, 0.35, 0.3, 0.05 },    // A = 0.3·length
-        { 0.2, 0.1, 0.08, 0.05, 0.02 },   // A at its floor of 0.1 s
-        { 3.0, 0.6, 0.5, 0.6, 0.1 },      // A at its ceiling of 0.6 s
+        { 1.0, 0.3, 0.35, 0.3, 0.05 },  // A = 0.3·length
+        { 0.2, 0.1, 0.08, 0.05, 0.02 }, // A at its floor of 0.1 s
+        { 3.0, 0.6, 0.5, 0.6, 0.1 },    // A at its ceiling of 0.6 s
     };
     for (const auto& c : cases)
     {
@@ -238,8 +257,8 @@ namespace
 struct GoldenRow
 {
     BlortKind kind;
-    float samples[6];   // left at 100, 1000, 5000; right at 100, 1000, 5000
-    double energy;      // sum of squares over both channels
+    float samples[6]; // left at 100, 1000, 5000; right at 100, 1000, 5000
+    double energy;    // sum of squares over both channels
 };
 
 const GoldenRow goldenRows[] = {

@@ -148,7 +148,7 @@ TEST (TimeEditGuards, SpansAtAndBeyondTheTrackEdgesStayInside)
     for (int length : { 2, 3, 50, 1000, 48000 })
         for (const auto& [name, edit] : edits)
             for (const auto& [s, e] : { std::pair { 0, length }, std::pair { -100, length + 100 }, std::pair { length / 2, length },
-                                       std::pair { length - 2, length + 5 } })
+                                        std::pair { length - 2, length + 5 } })
             {
                 auto track = noiseTrack (static_cast<std::size_t> (length));
                 edit (track, s, e);
@@ -165,11 +165,21 @@ TEST (TimeEditGuards, SpansAtAndBeyondTheTrackEdgesStayInside)
 
 TEST (TimeEditTempo, ClampsTo20To999AndTakesNonFiniteAs120)
 {
-    struct Case { float in, out; };
+    struct Case
+    {
+        float in, out;
+    };
     const Case cases[] = {
-        { 0.0f, 20.0f }, { -50.0f, 20.0f }, { 19.9f, 20.0f }, { 20.0f, 20.0f }, { 140.0f, 140.0f },
-        { 999.0f, 999.0f }, { 5000.0f, 999.0f }, { nan, 120.0f },
-        { std::numeric_limits<float>::infinity(), 120.0f }, { -std::numeric_limits<float>::infinity(), 120.0f },
+        { 0.0f, 20.0f },
+        { -50.0f, 20.0f },
+        { 19.9f, 20.0f },
+        { 20.0f, 20.0f },
+        { 140.0f, 140.0f },
+        { 999.0f, 999.0f },
+        { 5000.0f, 999.0f },
+        { nan, 120.0f },
+        { std::numeric_limits<float>::infinity(), 120.0f },
+        { -std::numeric_limits<float>::infinity(), 120.0f },
     };
     for (const auto& c : cases)
         EXPECT_EQ (timeEditTempo (c.in), c.out) << c.in;
@@ -177,7 +187,10 @@ TEST (TimeEditTempo, ClampsTo20To999AndTakesNonFiniteAs120)
 
 TEST (TimeEditTempo, OutOfRangeTemposSoundLikeTheirClampedValues)
 {
-    struct Case { float given, used; };
+    struct Case
+    {
+        float given, used;
+    };
     const Case cases[] = { { 0.0f, 20.0f }, { 5000.0f, 999.0f }, { nan, 120.0f } };
     const auto original = noiseTrack (96000);
 
@@ -203,12 +216,13 @@ TEST (TimeEditTempo, OutOfRangeTemposSoundLikeTheirClampedValues)
 struct StutterPatternCase
 {
     float gate;
-    int sounding;   // samples of each 12000-sample repeat that sound
+    int sounding; // samples of each 12000-sample repeat that sound
 };
 
 void PrintTo (const StutterPatternCase& c, std::ostream* os) { *os << "gate " << c.gate; }
 
-class StutterStraightEighths : public ::testing::TestWithParam<StutterPatternCase> {};
+class StutterStraightEighths : public ::testing::TestWithParam<StutterPatternCase>
+{};
 
 TEST_P (StutterStraightEighths, RepeatsTheFirstHalfBeatGated)
 {
@@ -261,7 +275,7 @@ TEST (Stutter, BuildUpShortensItsRepeatsInThirds)
 
     for (int s = 0; s < 3; ++s)
     {
-        const int probe = segment[s] + 2 * repeat[s] + repeat[s] / 2;   // mid-repeat, two repeats in
+        const int probe = segment[s] + 2 * repeat[s] + repeat[s] / 2; // mid-repeat, two repeats in
         const int source = segment[s] + repeat[s] / 2;
         EXPECT_NEAR (track.left[static_cast<std::size_t> (probe)], original.left[static_cast<std::size_t> (source)], 1e-6f) << s;
     }
@@ -291,7 +305,7 @@ TEST (Stutter, RandomPatternRepeatsEachDrySlice)
                 }
                 else if (k >= S / 2)
                 {
-                    EXPECT_EQ (repeated, 0.0f);   // gate 1 keeps at most half of each repeat
+                    EXPECT_EQ (repeated, 0.0f); // gate 1 keeps at most half of each repeat
                 }
             }
         }
@@ -348,7 +362,7 @@ TEST (TapeStop, EndSpeedOneOnlySilencesTheEndAndFadesBackIn)
             ASSERT_EQ (track.left[t], 0.0f) << i;
         }
     }
-    EXPECT_EQ (track.left[static_cast<std::size_t> (end)], 0.0f);   // the fade-in starts from 0
+    EXPECT_EQ (track.left[static_cast<std::size_t> (end)], 0.0f); // the fade-in starts from 0
     EXPECT_NEAR (track.left[static_cast<std::size_t> (end + fadeIn / 2)], 0.5f * original.left[static_cast<std::size_t> (end + fadeIn / 2)], 1e-6f);
 }
 
@@ -432,14 +446,18 @@ TEST (Scratch, ReadPositionSwingsOverTheReachOncePerPeriod)
         const double phase = std::fmod (static_cast<double> (i), period) / period;
         const double expected = start + reach * (0.5 - 0.5 * std::cos (2.0 * std::numbers::pi * phase));
         if (expected < start + 2.0)
-            continue;   // the copy starts at the span: its cubic read has no point before it
+            continue; // the copy starts at the span: its cubic read has no point before it
         ASSERT_NEAR (track.left[static_cast<std::size_t> (start + i)] / slope, expected, 0.5) << i;
     }
 }
 
 TEST (Scratch, CutsDipTheFaderOnTheBackStroke)
 {
-    struct Case { float cuts; double backLevel; };
+    struct Case
+    {
+        float cuts;
+        double backLevel;
+    };
     const Case cases[] = { { 0.0f, 1.0 }, { 0.5f, 0.5 }, { 1.0f, 0.0 } };
     const int n = 48000;
     const double period = 12000.0;
@@ -451,7 +469,7 @@ TEST (Scratch, CutsDipTheFaderOnTheBackStroke)
         for (int stroke = 1; stroke < 3; ++stroke)
         {
             const auto forward = static_cast<std::size_t> (stroke * period + 0.25 * period);
-            const auto back = static_cast<std::size_t> (stroke * period + 0.5 * period + 0.02 * sr);   // 10 fader time constants in
+            const auto back = static_cast<std::size_t> (stroke * period + 0.5 * period + 0.02 * sr); // 10 fader time constants in
             EXPECT_NEAR (track.left[forward], 0.5f, 1e-4f) << c.cuts;
             EXPECT_NEAR (track.left[back], 0.5 * c.backLevel, 1e-4) << c.cuts;
         }
@@ -469,7 +487,8 @@ struct RewindCase
 
 void PrintTo (const RewindCase& c, std::ostream* os) { *os << "speed " << c.speed << ", slow " << c.slow; }
 
-class RewindPath : public ::testing::TestWithParam<RewindCase> {};
+class RewindPath : public ::testing::TestWithParam<RewindCase>
+{};
 
 TEST_P (RewindPath, TurnsThenRunsBackwardsAndSlowsToAStop)
 {
@@ -487,12 +506,12 @@ TEST_P (RewindPath, TurnsThenRunsBackwardsAndSlowsToAStop)
     auto position = [&] (int i) { return track.left[static_cast<std::size_t> (start + i)] / slope; };
     auto rate = [&] (int i) { return (position (i + 50) - position (i - 50)) / 100.0; };
 
-    EXPECT_GT (rate (400), 0.0);   // still going forwards early in the turn
+    EXPECT_GT (rate (400), 0.0); // still going forwards early in the turn
     if (A > 200)
     {
         EXPECT_NEAR (rate (v + A / 2), -speed, 0.02 * speed);
     }
-    EXPECT_NEAR (rate (v + A + D / 2), -speed * 0.25, 0.03 * speed);   // (1 - 1/2)² of full speed
+    EXPECT_NEAR (rate (v + A + D / 2), -speed * 0.25, 0.03 * speed); // (1 - 1/2)² of full speed
 
     // Backwards all the way after the turn, slowing at the end.
     for (int i = v + 100; i < n - 1200; i += 400)
@@ -512,7 +531,10 @@ INSTANTIATE_TEST_SUITE_P (SpeedsAndSlowdowns, RewindPath,
 
 TEST (Rewind, OutOfRangeParametersTakeTheirLimitsOrDefaults)
 {
-    struct Case { float speed, slow, usedSpeed, usedSlow; };
+    struct Case
+    {
+        float speed, slow, usedSpeed, usedSlow;
+    };
     const Case cases[] = { { 20.0f, 2.0f, 8.0f, 1.0f }, { 0.0f, -1.0f, 1.0f, 0.0f }, { nan, nan, 3.0f, 0.6f } };
     const auto original = noiseTrack (100000);
     for (const auto& c : cases)
@@ -529,12 +551,25 @@ TEST (Rewind, OutOfRangeParametersTakeTheirLimitsOrDefaults)
 
 TEST (EdgeFadeGain, RampsLinearlyInsideTheBlockOnly)
 {
-    struct Case { int start, end, fade, position; float gain; };
+    struct Case
+    {
+        int start, end, fade, position;
+        float gain;
+    };
     const Case cases[] = {
-        { 0, 100, 10, -5, 0.0f }, { 0, 100, 10, 0, 0.0f }, { 0, 100, 10, 5, 0.5f }, { 0, 100, 10, 10, 1.0f },
-        { 0, 100, 10, 50, 1.0f }, { 0, 100, 10, 95, 0.5f }, { 0, 100, 10, 100, 0.0f }, { 0, 100, 10, 130, 0.0f },
-        { 48000, 96000, 384, 48001, 1.0f / 384.0f }, { 48000, 96000, 384, 48384, 1.0f },
-        { 0, 100, 0, 1, 1.0f }, { 0, 100, 0, 0, 0.0f }, { 10, 10, 4, 10, 0.0f },
+        { 0, 100, 10, -5, 0.0f },
+        { 0, 100, 10, 0, 0.0f },
+        { 0, 100, 10, 5, 0.5f },
+        { 0, 100, 10, 10, 1.0f },
+        { 0, 100, 10, 50, 1.0f },
+        { 0, 100, 10, 95, 0.5f },
+        { 0, 100, 10, 100, 0.0f },
+        { 0, 100, 10, 130, 0.0f },
+        { 48000, 96000, 384, 48001, 1.0f / 384.0f },
+        { 48000, 96000, 384, 48384, 1.0f },
+        { 0, 100, 0, 1, 1.0f },
+        { 0, 100, 0, 0, 0.0f },
+        { 10, 10, 4, 10, 0.0f },
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (edgeFadeGain (c.start, c.end, c.fade, c.position), c.gain)

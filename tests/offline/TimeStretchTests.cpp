@@ -59,7 +59,11 @@ TEST (ResampleToLength, CopyEmptyAndZeroCases)
 
 TEST (ResampleToLength, PitchMovesWithTheLength)
 {
-    struct Case { int length; double pitch; };
+    struct Case
+    {
+        int length;
+        double pitch;
+    };
     const Case cases[] = { { 24000, 880.0 }, { 96000, 220.0 }, { 32000, 660.0 }, { 60000, 352.0 } };
     const auto sine = makeSine (48000, 440.0, sr);
     for (const auto& c : cases)
@@ -100,12 +104,16 @@ TEST (ResampleToLength, OutputIsSanitised)
 
 TEST (WsolaSizes, FollowWindowSearchAndRate)
 {
-    struct Case { double rate, window, search; int quarter, hop, frame, radius; };
+    struct Case
+    {
+        double rate, window, search;
+        int quarter, hop, frame, radius;
+    };
     const Case cases[] = {
         { 48000.0, 0.04, 0.01, 240, 960, 1920, 480 },
         { 44100.0, 0.04, 0.01, 221, 884, 1768, 441 },
         { 48000.0, 0.136, 0.058, 816, 3264, 6528, 2784 },
-        { 1000.0, 0.001, 0.001, 2, 8, 16, 4 },     // raised to their minimums
+        { 1000.0, 0.001, 0.001, 2, 8, 16, 4 }, // raised to their minimums
         { 48000.0, 0.0005, 0.00008, 3, 12, 24, 4 },
         { 48000.0, std::nan (""), std::nan (""), 2, 8, 16, 4 },
     };
@@ -121,7 +129,11 @@ TEST (WsolaSizes, FollowWindowSearchAndRate)
 
 TEST (WsolaStretch, EmptyAndShortInputsGiveBoundedOutput)
 {
-    struct Case { std::size_t inputLength; int target; };
+    struct Case
+    {
+        std::size_t inputLength;
+        int target;
+    };
     const Case cases[] = { { 0, 5000 }, { 1, 5000 }, { 7, 20000 }, { 100, 50000 }, { 1919, 9000 }, { 2000, 0 } };
     for (const auto& c : cases)
     {
@@ -157,7 +169,8 @@ struct StretchCase
 
 void PrintTo (const StretchCase& c, std::ostream* os) { *os << "factor " << c.factor << " at " << c.hz << " Hz"; }
 
-class WsolaKeepsPitch : public ::testing::TestWithParam<StretchCase> {};
+class WsolaKeepsPitch : public ::testing::TestWithParam<StretchCase>
+{};
 
 TEST_P (WsolaKeepsPitch, StretchedSineKeepsItsPitchAndLevel)
 {
@@ -169,7 +182,7 @@ TEST_P (WsolaKeepsPitch, StretchedSineKeepsItsPitchAndLevel)
     ASSERT_EQ (outL.size(), static_cast<std::size_t> (target));
     EXPECT_NEAR (middlePitch (outL), hz, hz * 0.005);
     EXPECT_NEAR (middlePitch (outR), hz, hz * 0.005);
-    EXPECT_NEAR (rms (outL, 2000, outL.size() - 2000), rms (left), 0.005);   // the windows sum to 1
+    EXPECT_NEAR (rms (outL, 2000, outL.size() - 2000), rms (left), 0.005); // the windows sum to 1
 }
 
 INSTANTIATE_TEST_SUITE_P (Factors, WsolaKeepsPitch,
@@ -183,13 +196,14 @@ struct FitCase
 {
     int sourceLength;
     int target;
-    double pitch;   // of a 440 Hz source after the fit
+    double pitch; // of a 440 Hz source after the fit
     const char* path;
 };
 
 void PrintTo (const FitCase& c, std::ostream* os) { *os << c.path; }
 
-class FitToLengthPath : public ::testing::TestWithParam<FitCase> {};
+class FitToLengthPath : public ::testing::TestWithParam<FitCase>
+{};
 
 TEST_P (FitToLengthPath, LengthIsExactAndPitchShowsThePathTaken)
 {
@@ -204,14 +218,14 @@ TEST_P (FitToLengthPath, LengthIsExactAndPitchShowsThePathTaken)
 }
 
 INSTANTIATE_TEST_SUITE_P (Paths, FitToLengthPath,
-    ::testing::Values (
-        FitCase { 3000, 6000, 220.0, "short source: resampled, an octave down" },
-        FitCase { 3000, 1500, 880.0, "short source squeezed: resampled, an octave up" },
-        FitCase { 48000, 72000, 440.0, "stretch by 1.5: time-stretched only" },
-        FitCase { 48000, 192000, 440.0, "stretch by 4: time-stretched only" },
-        FitCase { 24000, 240000, 176.0, "stretch by 10: by 4, then resampled by 2.5" },
-        FitCase { 48000, 24000, 440.0, "squeeze by 2: time-stretched only" },
-        FitCase { 96000, 9600, 1100.0, "squeeze by 10: resampled by 2.5, then by 4" }));
+                          ::testing::Values (
+                              FitCase { 3000, 6000, 220.0, "short source: resampled, an octave down" },
+                              FitCase { 3000, 1500, 880.0, "short source squeezed: resampled, an octave up" },
+                              FitCase { 48000, 72000, 440.0, "stretch by 1.5: time-stretched only" },
+                              FitCase { 48000, 192000, 440.0, "stretch by 4: time-stretched only" },
+                              FitCase { 24000, 240000, 176.0, "stretch by 10: by 4, then resampled by 2.5" },
+                              FitCase { 48000, 24000, 440.0, "squeeze by 2: time-stretched only" },
+                              FitCase { 96000, 9600, 1100.0, "squeeze by 10: resampled by 2.5, then by 4" }));
 
 TEST (FitToLength, KeepsLengthsExactly)
 {
@@ -257,7 +271,8 @@ TEST (FitToLength, CancelStopsOnlyTheStretchingPaths)
 // ---------------------------------------------------------------------------------------------
 // shiftPitch
 
-class ShiftPitch : public ::testing::TestWithParam<double> {};
+class ShiftPitch : public ::testing::TestWithParam<double>
+{};
 
 TEST_P (ShiftPitch, MovesASineByTheAskedIntervalAndKeepsItsLength)
 {

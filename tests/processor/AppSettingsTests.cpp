@@ -4,25 +4,25 @@
 
 namespace
 {
-    // Points HOME at a fresh temporary folder for one test, so the default settings file lands there.
-    struct TemporaryHome
+// Points HOME at a fresh temporary folder for one test, so the default settings file lands there.
+struct TemporaryHome
+{
+    TemporaryHome()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("plonkwerk-home", ""))
     {
-        TemporaryHome()
-            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("plonkwerk-home", ""))
-        {
-            folder.createDirectory();
-            previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        }
-        ~TemporaryHome()
-        {
-            setenv ("HOME", previous.toRawUTF8(), 1);
-            folder.deleteRecursively();
-        }
-        juce::File folder;
-        juce::String previous;
-    };
+        folder.createDirectory();
+        previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~TemporaryHome()
+    {
+        setenv ("HOME", previous.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+    juce::File folder;
+    juce::String previous;
+};
 }
 
 TEST (AppSettings, OptionsAndDefaultLocation)

@@ -10,28 +10,31 @@
 
 namespace
 {
-    using Macros = std::array<float, pk::drop::numMacros>;
+using Macros = std::array<float, pk::drop::numMacros>;
 
-    std::vector<float> tone (size_t n, double sr, float level = 0.3f)
-    {
-        std::vector<float> out (n);
-        for (size_t i = 0; i < n; ++i)
-            out[i] = level * (float) std::sin (2.0 * std::numbers::pi * 150.0 * (double) i / sr);
-        return out;
-    }
+std::vector<float> tone (size_t n, double sr, float level = 0.3f)
+{
+    std::vector<float> out (n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = level * (float) std::sin (2.0 * std::numbers::pi * 150.0 * (double) i / sr);
+    return out;
+}
 
-    void runBlock (LivePresetVoicePair& pair, int n, double sr = 48000.0)
-    {
-        auto l = tone ((size_t) n, sr), r = l;
-        pair.process (l.data(), r.data(), n);
-    }
+void runBlock (LivePresetVoicePair& pair, int n, double sr = 48000.0)
+{
+    auto l = tone ((size_t) n, sr), r = l;
+    pair.process (l.data(), r.data(), n);
+}
 }
 
 TEST (LivePresetVoicePair, CrossfadeLengthIsEightMillisecondsWithAFloorOfEightSamples)
 {
-    struct Row { double sr; int length; };
-    const Row rows[] = { { 44100.0, 352 }, { 48000.0, 384 }, { 96000.0, 768 }, { 1124.0, 8 }, { 1000.0, 8 },
-                         { 1125.0, 9 }, { 8000.0, 64 } };
+    struct Row
+    {
+        double sr;
+        int length;
+    };
+    const Row rows[] = { { 44100.0, 352 }, { 48000.0, 384 }, { 96000.0, 768 }, { 1124.0, 8 }, { 1000.0, 8 }, { 1125.0, 9 }, { 8000.0, 64 } };
     for (const auto& row : rows)
     {
         LivePresetVoicePair pair;
@@ -148,7 +151,11 @@ TEST (LivePresetVoicePair, DuringACrossfadeTheOutgoingVoiceFollowsTheTempoButKee
 
 TEST (LivePresetVoicePair, PresetIndicesOutsideTheTableClamp)
 {
-    struct Row { int asked; int row; };
+    struct Row
+    {
+        int asked;
+        int row;
+    };
     for (const auto row : { Row { -4, 0 }, Row { 12, 9 }, Row { 9, 9 } })
     {
         LivePresetVoicePair pair;

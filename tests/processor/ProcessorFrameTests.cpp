@@ -10,26 +10,26 @@
 
 namespace
 {
-    juce::RangedAudioParameter* param (PlonkwerkAudioProcessor& p, const char* id)
-    {
-        return p.parameters.getParameter (id);
-    }
+juce::RangedAudioParameter* param (PlonkwerkAudioProcessor& p, const char* id)
+{
+    return p.parameters.getParameter (id);
+}
 
-    bool allFinite (const juce::AudioBuffer<float>& b)
-    {
-        for (int ch = 0; ch < b.getNumChannels(); ++ch)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-                if (! std::isfinite (b.getSample (ch, i)))
-                    return false;
-        return true;
-    }
+bool allFinite (const juce::AudioBuffer<float>& b)
+{
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (! std::isfinite (b.getSample (ch, i)))
+                return false;
+    return true;
+}
 
-    void fillSine (juce::AudioBuffer<float>& b, float amplitude)
-    {
-        for (int ch = 0; ch < b.getNumChannels(); ++ch)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-                b.setSample (ch, i, amplitude * std::sin (0.05f * (float) i));
-    }
+void fillSine (juce::AudioBuffer<float>& b, float amplitude)
+{
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample (ch, i, amplitude * std::sin (0.05f * (float) i));
+}
 }
 
 TEST (ProcessorFrame, ParametersInOrderWithTheirRangesAndDefaults)
@@ -114,11 +114,18 @@ TEST (ProcessorFrame, BusesAndAcceptedLayouts)
     EXPECT_TRUE (p.getBus (false, 0)->isEnabledByDefault());
 
     using Set = juce::AudioChannelSet;
-    struct Case { Set in, out; bool accepted; };
+    struct Case
+    {
+        Set in, out;
+        bool accepted;
+    };
     const Case cases[] = {
-        { Set::mono(), Set::mono(), true },         { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },      { Set::stereo(), Set::mono(), false },
-        { Set::quadraphonic(), Set::quadraphonic(), false }, { Set::disabled(), Set::disabled(), false },
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+        { Set::disabled(), Set::disabled(), false },
         { Set::createLCR(), Set::stereo(), false },
     };
     for (const auto& c : cases)
@@ -133,7 +140,16 @@ TEST (ProcessorFrame, BusesAndAcceptedLayouts)
 
 TEST (ProcessorFrame, LengthsAfterPrepare)
 {
-    struct Case { double rate; int block; int fade; float rampInverse; int liveFade; int fifo; int latency; };
+    struct Case
+    {
+        double rate;
+        int block;
+        int fade;
+        float rampInverse;
+        int liveFade;
+        int fifo;
+        int latency;
+    };
     const Case cases[] = {
         { 48000.0, 512, 240, 240.0f, 384, 24001, 72 },
         { 44100.0, 512, 220, 220.5f, 352, 22051, 66 },
@@ -192,7 +208,11 @@ TEST (ProcessorFrame, ReleaseResourcesKeepsThePendingBuffer)
 TEST (ProcessorFrame, PresetIndexIsTruncatedAndClamped)
 {
     PlonkwerkAudioProcessor p;
-    struct Case { float raw; int index; };
+    struct Case
+    {
+        float raw;
+        int index;
+    };
     for (const auto& c : { Case { 0.0f, 0 }, Case { 3.9f, 3 }, Case { 9.0f, 9 }, Case { 12.0f, 9 }, Case { -2.0f, 0 } })
     {
         p.presetValue->store (c.raw);
@@ -203,17 +223,27 @@ TEST (ProcessorFrame, PresetIndexIsTruncatedAndClamped)
 // A host may call anything in any order; none of it may crash or produce non-finite output.
 TEST (ProcessorFrame, HostCallsInAnyOrder)
 {
-    struct Step { enum Kind { prepare, process, release } kind; double rate = 0.0; int size = 0; };
+    struct Step
+    {
+        enum Kind
+        {
+            prepare,
+            process,
+            release
+        } kind;
+        double rate = 0.0;
+        int size = 0;
+    };
     using S = Step;
     const std::vector<std::vector<Step>> sequences = {
-        { { S::process, 0, 512 } },                                                  // process before prepare
+        { { S::process, 0, 512 } },                                                         // process before prepare
         { { S::prepare, 44100, 512 }, { S::prepare, 96000, 128 }, { S::process, 0, 128 } }, // prepare twice
-        { { S::prepare, 48000, 64 }, { S::process, 0, 4096 } },                      // larger than announced
+        { { S::prepare, 48000, 64 }, { S::process, 0, 4096 } },                             // larger than announced
         { { S::prepare, 48000, 512 }, { S::release }, { S::release }, { S::process, 0, 512 } },
         { { S::release }, { S::prepare, 22050, 1 }, { S::process, 0, 777 } },
         { { S::prepare, 192000, 2048 }, { S::process, 0, 0 }, { S::process, 0, 1 }, { S::process, 0, 3000 } },
-        { { S::prepare, 0, 512 }, { S::process, 0, 512 } },                           // a rate of 0
-        { { S::prepare, -48000, 0 }, { S::process, 0, 300 } },                       // negative rate, no block size
+        { { S::prepare, 0, 512 }, { S::process, 0, 512 } },    // a rate of 0
+        { { S::prepare, -48000, 0 }, { S::process, 0, 300 } }, // negative rate, no block size
         { { S::prepare, std::numeric_limits<double>::quiet_NaN(), 256 }, { S::process, 0, 256 } },
     };
 
@@ -271,8 +301,7 @@ TEST (ProcessorFrame, ProcessingAfterPrepareGivesFiniteBoundedOutput)
 
 TEST (ProcessorFrame, CreatingAndDestroyingManyTimesLeaksNothing)
 {
-    auto cycle = [] (bool busyPool)
-    {
+    auto cycle = [] (bool busyPool) {
         PlonkwerkAudioProcessor p;
         p.prepareToPlay (48000.0, 512);
         if (busyPool)

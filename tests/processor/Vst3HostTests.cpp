@@ -7,31 +7,31 @@
 
 namespace
 {
-    juce::File bundleFolder()
-    {
-        // The module binary lies at Plonkwerk.vst3/Contents/x86_64-linux/Plonkwerk.so.
-        return juce::File (PLONKWERK_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-    }
+juce::File bundleFolder()
+{
+    // The module binary lies at Plonkwerk.vst3/Contents/x86_64-linux/Plonkwerk.so.
+    return juce::File (PLONKWERK_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+}
 
-    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::VST3PluginFormat& format)
-    {
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, bundleFolder().getFullPathName());
-        if (types.size() != 1)
-            return nullptr;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        return instance;
-    }
-
-    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        for (auto* p : plugin.getParameters())
-            if (p->getName (64) == name)
-                return p;
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::VST3PluginFormat& format)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundleFolder().getFullPathName());
+    if (types.size() != 1)
         return nullptr;
-    }
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (64) == name)
+            return p;
+    return nullptr;
+}
 }
 
 TEST (Vst3Host, BundleDescribesThePlugin)

@@ -40,8 +40,7 @@ inline Treatment makeFullDropTreatment()
     t.autoLength = true;
     t.macros = { 0.2f, 0.1f, 0.0f, 0.3f, 0.1f };
 
-    auto blort = [&] (BlortKind kind, double start, double end, float levelDb) -> SoundBlock&
-    {
+    auto blort = [&] (BlortKind kind, double start, double end, float levelDb) -> SoundBlock& {
         t.sounds.push_back (makeSoundBlock (kind, start, end, levelDb));
         return t.sounds.back();
     };
@@ -72,13 +71,11 @@ inline Treatment makeFullDropTreatment()
     sample.echoSend = 0.2f;
     sample.width = 2.0f;
 
-    auto zorp = [&] (ZorpKind kind, std::initializer_list<float> values) -> EffectBlock&
-    {
+    auto zorp = [&] (ZorpKind kind, std::initializer_list<float> values) -> EffectBlock& {
         t.effects.push_back (makeEffectBlock (kind, values));
         return t.effects.back();
     };
-    auto span = [] (EffectBlock& z, double start, double end)
-    {
+    auto span = [] (EffectBlock& z, double start, double end) {
         z.spansVocal = false;
         z.start = start;
         z.end = end;

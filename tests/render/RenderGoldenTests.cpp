@@ -72,8 +72,8 @@ Treatment editDrop()
 struct GoldenRow
 {
     const char* name;
-    float samples[6];   // left at 30000, 60000, 100000; right at the same places
-    double energy;      // sum of squares over both channels
+    float samples[6]; // left at 30000, 60000, 100000; right at the same places
+    double energy;    // sum of squares over both channels
     double preRoll;
 };
 

@@ -46,7 +46,8 @@ struct RateCase
 
 void PrintTo (const RateCase& c, std::ostream* os) { *os << c.rate << (c.renders ? " renders" : " refused"); }
 
-class SampleRateLimits : public ::testing::TestWithParam<RateCase> {};
+class SampleRateLimits : public ::testing::TestWithParam<RateCase>
+{};
 
 TEST_P (SampleRateLimits, OnlyRatesFromOneThousandToOneMillionRender)
 {
@@ -109,8 +110,7 @@ TEST (Renderer, CancelSeenDuringTheRenderDropsEverything)
 
     auto input = inputFor (vocal, treatment);
     input.cancel = &cancel;
-    input.sampleProvider = [&] (const std::string&) -> const StereoBuffer*
-    {
+    input.sampleProvider = [&] (const std::string&) -> const StereoBuffer* {
         cancel = true;
         return nullptr;
     };
@@ -202,8 +202,7 @@ TEST (Renderer, MissingSamplePathsAreReportedOnceInFirstSeenOrder)
 
     const auto vocal = sineVocal (200.0, 0.3f, 0.5, sr);
     auto input = inputFor (vocal, treatment);
-    input.sampleProvider = [&] (const std::string& path) -> const StereoBuffer*
-    { return path == "empty.wav" ? &emptySample : nullptr; };
+    input.sampleProvider = [&] (const std::string& path) -> const StereoBuffer* { return path == "empty.wav" ? &emptySample : nullptr; };
     const auto drop = render (input);
 
     EXPECT_EQ (drop.missingSamples, (std::vector<std::string> { "b.wav", "a.wav", "empty.wav" }));
@@ -240,7 +239,8 @@ struct ScheduleCase
 
 void PrintTo (const ScheduleCase& c, std::ostream* os) { *os << c.name; }
 
-class BlortSchedule : public ::testing::TestWithParam<ScheduleCase> {};
+class BlortSchedule : public ::testing::TestWithParam<ScheduleCase>
+{};
 
 TEST_P (BlortSchedule, ReachPreRollAndLength)
 {
@@ -272,8 +272,7 @@ INSTANTIATE_TEST_SUITE_P (Renderer, BlortSchedule,
                                              ScheduleCase { "too late", 61.5, 62.0, false, 0.0, 0 },
                                              ScheduleCase { "late but within reach", 60.5, 61.0, true, 61.0, 0 },
                                              ScheduleCase { "long synthesis cut to 60 s", 0.0, 90.0, true, 60.0, 0 }),
-                          [] (const auto& info)
-                          {
+                          [] (const auto& info) {
                               std::string s = info.param.name;
                               for (auto& ch : s)
                                   if (! std::isalnum (static_cast<unsigned char> (ch)))
@@ -294,7 +293,8 @@ struct SwellCase
 
 void PrintTo (const SwellCase& c, std::ostream* os) { *os << c.name; }
 
-class SwellPreRoll : public ::testing::TestWithParam<SwellCase> {};
+class SwellPreRoll : public ::testing::TestWithParam<SwellCase>
+{};
 
 TEST_P (SwellPreRoll, LeavesRoomForTheRiseBeforeItsRegion)
 {
@@ -323,8 +323,7 @@ INSTANTIATE_TEST_SUITE_P (Renderer, SwellPreRoll,
                                              SwellCase { "on the Blorts late", ZorpTarget::blorts, -1, 0.2, 1.0, false, 9600 },
                                              SwellCase { "on its Blort", ZorpTarget::blort, 0, 0.0, 0.0, false, 14400 },
                                              SwellCase { "on a Blort that is gone", ZorpTarget::blort, 5, 0.0, 1.0, false, 0 }),
-                          [] (const auto& info)
-                          {
+                          [] (const auto& info) {
                               std::string s = info.param.name;
                               for (auto& ch : s)
                                   if (ch == ' ')
@@ -529,7 +528,8 @@ struct RiserCase
 
 void PrintTo (const RiserCase& c, std::ostream* os) { *os << c.name; }
 
-class RiserContentEnd : public ::testing::TestWithParam<RiserCase> {};
+class RiserContentEnd : public ::testing::TestWithParam<RiserCase>
+{};
 
 TEST_P (RiserContentEnd, SweepEndLengthensEveryTrack)
 {
@@ -551,8 +551,7 @@ INSTANTIATE_TEST_SUITE_P (Renderer, RiserContentEnd,
                                              RiserCase { "longer than block", 2.0, 4.0, 8.0f, 4.0 },
                                              RiserCase { "inside vocal", 0.0, 0.5, 0.0f, 1.0 },
                                              RiserCase { "beyond reach", 70.0, 80.0, 0.0f, 61.0 }),
-                          [] (const auto& info)
-                          {
+                          [] (const auto& info) {
                               std::string s = info.param.name;
                               for (auto& ch : s)
                                   if (ch == ' ')
@@ -629,8 +628,7 @@ TEST (Renderer, ProgressRisesToOne)
     input.sampleProvider = [&] (const std::string&) { return &sample; };
 
     std::vector<float> seen;
-    std::thread watcher ([&]
-    {
+    std::thread watcher ([&] {
         while (! finished.load())
         {
             const float p = progress.load();

@@ -110,12 +110,12 @@ Track voiceTrack (double seconds)
 TEST (StageList, SortedByStageInTreatmentOrderWithinAStage)
 {
     Treatment t = bareTreatment();
-    t.effects.push_back (makeEffectBlock (ZorpKind::radio));      // stage 2
-    t.effects.push_back (makeEffectBlock (ZorpKind::reverb));     // stage 4
-    t.effects.push_back (makeEffectBlock (ZorpKind::polish));     // stage 0
-    t.effects.push_back (makeEffectBlock (ZorpKind::stutter));    // stage 3
-    t.effects.push_back (makeEffectBlock (ZorpKind::crush));      // stage 2
-    t.effects.push_back (makeEffectBlock (ZorpKind::pitch));      // stage 1
+    t.effects.push_back (makeEffectBlock (ZorpKind::radio));   // stage 2
+    t.effects.push_back (makeEffectBlock (ZorpKind::reverb));  // stage 4
+    t.effects.push_back (makeEffectBlock (ZorpKind::polish));  // stage 0
+    t.effects.push_back (makeEffectBlock (ZorpKind::stutter)); // stage 3
+    t.effects.push_back (makeEffectBlock (ZorpKind::crush));   // stage 2
+    t.effects.push_back (makeEffectBlock (ZorpKind::pitch));   // stage 1
     auto off = makeEffectBlock (ZorpKind::laser);
     off.enabled = false;
     t.effects.push_back (off);
@@ -124,8 +124,7 @@ TEST (StageList, SortedByStageInTreatmentOrderWithinAStage)
     t.effects.push_back (onBlorts);
 
     const auto list = buildStageList (t, ZorpTarget::vocal, -1, 0.0, 1.0, settingsFor (1.0, 0));
-    EXPECT_EQ (kindsOf (list), (std::vector<ZorpKind> { ZorpKind::polish, ZorpKind::pitch, ZorpKind::radio,
-                                                       ZorpKind::crush, ZorpKind::stutter, ZorpKind::reverb }));
+    EXPECT_EQ (kindsOf (list), (std::vector<ZorpKind> { ZorpKind::polish, ZorpKind::pitch, ZorpKind::radio, ZorpKind::crush, ZorpKind::stutter, ZorpKind::reverb }));
 
     const auto blorts = buildStageList (t, ZorpTarget::blorts, -1, 0.0, 1.0, settingsFor (1.0, 0));
     EXPECT_EQ (kindsOf (blorts), std::vector<ZorpKind> { ZorpKind::jet });
@@ -503,7 +502,8 @@ struct SeedCase
 
 void PrintTo (const SeedCase& c, std::ostream* os) { *os << c.seed << " at " << c.seedBase; }
 
-class StutterSeed : public ::testing::TestWithParam<SeedCase> {};
+class StutterSeed : public ::testing::TestWithParam<SeedCase>
+{};
 
 TEST_P (StutterSeed, MixesTheSeedParameterWithTheBlockStart)
 {

@@ -47,7 +47,7 @@ inline SyntheticVocal makeSyntheticVocal (double seconds, double sampleRate, flo
                 break;
             // Two broad formants near 600 Hz and 1800 Hz over a falling slope.
             const double formant = 1.0 / (1.0 + std::pow ((fh - 600.0) / 300.0, 2.0))
-                                 + 0.6 / (1.0 + std::pow ((fh - 1800.0) / 500.0, 2.0));
+                + 0.6 / (1.0 + std::pow ((fh - 1800.0) / 500.0, 2.0));
             voiced += (0.3 / h + formant) * std::sin (phase * h);
         }
 

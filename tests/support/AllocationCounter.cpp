@@ -15,20 +15,20 @@ extern "C"
 
 namespace
 {
-    [[maybe_unused]] thread_local int activeCounters = 0;
-    thread_local pk::test::AllocationCounts totals;
+[[maybe_unused]] thread_local int activeCounters = 0;
+thread_local pk::test::AllocationCounts totals;
 
-    inline void countAllocation() noexcept
-    {
-        if (activeCounters > 0)
-            ++totals.allocations;
-    }
+inline void countAllocation() noexcept
+{
+    if (activeCounters > 0)
+        ++totals.allocations;
+}
 
-    inline void countFree (void* p) noexcept
-    {
-        if (p != nullptr && activeCounters > 0)
-            ++totals.frees;
-    }
+inline void countFree (void* p) noexcept
+{
+    if (p != nullptr && activeCounters > 0)
+        ++totals.frees;
+}
 }
 
 // The sanitizers intercept the allocator themselves; under them nothing is counted.

@@ -52,8 +52,8 @@ inline ::testing::AssertionResult isSanitised (const Treatment& t)
         {
             const auto v = e.params[(std::size_t) i];
             const bool ok = i < row.paramCount
-                              ? within (v, row.params[(std::size_t) i].minValue, row.params[(std::size_t) i].maxValue)
-                              : v == 0.0f;
+                ? within (v, row.params[(std::size_t) i].minValue, row.params[(std::size_t) i].maxValue)
+                : v == 0.0f;
             if (! ok)
                 return ::testing::AssertionFailure() << where << "parameter " << i << " is " << v;
         }
@@ -85,10 +85,10 @@ inline ::testing::AssertionResult isSanitised (const Treatment& t)
             return r << " (" << where << ")";
 
         const bool ok = within (b.levelDb, -60, 12) && within (b.pan, -1, 1) && within (b.panEnd, -1, 1)
-                     && within (b.width, 0, 2) && within (b.filterHz, 20, 20000)
-                     && within (b.reverbSend, 0, 1) && within (b.echoSend, 0, 1)
-                     && within (b.pitchSemitones, -12, 12) && within (b.fadeInSeconds, 0, 60)
-                     && within (b.fadeOutSeconds, 0, 60) && within (b.naturalSeconds, 0, 3600);
+            && within (b.width, 0, 2) && within (b.filterHz, 20, 20000)
+            && within (b.reverbSend, 0, 1) && within (b.echoSend, 0, 1)
+            && within (b.pitchSemitones, -12, 12) && within (b.fadeInSeconds, 0, 60)
+            && within (b.fadeOutSeconds, 0, 60) && within (b.naturalSeconds, 0, 3600);
         if (! ok)
             return ::testing::AssertionFailure() << where << "a value is out of range";
     }
