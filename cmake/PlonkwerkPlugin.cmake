@@ -22,7 +22,7 @@ file(GLOB_RECURSE PLONKWERK_APP_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/ui/*.cpp
   ${PROJECT_SOURCE_DIR}/notice/*.cpp)
 target_sources(Plonkwerk PRIVATE ${PLONKWERK_APP_SOURCES})
-set_source_files_properties(${PLONKWERK_APP_SOURCES} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+set_source_files_properties(${PLONKWERK_APP_SOURCES} PROPERTIES COMPILE_OPTIONS "${PLONKWERK_WARNING_FLAGS}")
 
 target_include_directories(Plonkwerk PUBLIC ${PROJECT_SOURCE_DIR})
 

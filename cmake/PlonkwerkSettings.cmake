@@ -22,10 +22,16 @@ if(PLONKWERK_TSAN)
   target_link_options(plonkwerk_settings INTERFACE -fsanitize=thread)
 endif()
 
-# Warnings for our own code. JUCE's sources are compiled inside the shared-code target, so
-# that target gets these per source file instead (and never -Werror).
+# Warnings for our own code, as errors unless PLONKWERK_WERROR is off. JUCE's sources are
+# compiled inside the shared-code target, so that target gets these per source file instead:
+# JUCE's own sources never see -Werror (GCC 12 warns falsely inside them).
+option(PLONKWERK_WERROR "Treat warnings in our own sources as errors" ON)
+set(PLONKWERK_WARNING_FLAGS -Wall -Wextra -Wshadow)
+if(PLONKWERK_WERROR)
+  list(APPEND PLONKWERK_WARNING_FLAGS -Werror)
+endif()
 add_library(plonkwerk_warnings INTERFACE)
-target_compile_options(plonkwerk_warnings INTERFACE -Wall -Wextra)
+target_compile_options(plonkwerk_warnings INTERFACE ${PLONKWERK_WARNING_FLAGS})
 
 # JUCE's module headers (no sources) for code that is compiled outside the shared-code target.
 add_library(plonkwerk_juce_headers INTERFACE)

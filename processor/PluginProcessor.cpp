@@ -463,19 +463,19 @@ void PlonkwerkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     float* left = buffer.getWritePointer (0);
     float* right = numChannels >= 2 ? buffer.getWritePointer (1) : nullptr;
-    const bool nonRealtime = isNonRealtime();
+    const bool renderingOffline = isNonRealtime();
 
     for (int start = 0; start < numSamples; start += blockSize)
     {
         const int n = juce::jmin (blockSize, numSamples - start);
         if (right != nullptr)
         {
-            processSubBlock (left + start, right + start, n, nonRealtime);
+            processSubBlock (left + start, right + start, n, renderingOffline);
         }
         else
         {
             std::copy (left + start, left + start + n, monoScratch.begin());
-            processSubBlock (left + start, monoScratch.data(), n, nonRealtime);
+            processSubBlock (left + start, monoScratch.data(), n, renderingOffline);
             for (int i = 0; i < n; ++i)
                 left[start + i] = (left[start + i] + monoScratch[(size_t) i]) * 0.5f;
         }

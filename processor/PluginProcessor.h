@@ -165,9 +165,7 @@ private:
     float liveTempoBpm = 120.0f;
     int playState = 0;
     PlayBuffer* playingBuffer = nullptr;
-    int playPosition = 0;
     PlayBuffer* fadingBuffer = nullptr;
-    int fadePosition = 0;
     int fadeRemaining = 0;
     int fadeLength = 240;
     float playMix = 0.0f;
@@ -232,8 +230,6 @@ public:
     std::atomic<int> takeLoudEnd { 0 };
 
 private:
-    int takeWritePos = 0;
-    int lastLoudSample = -1;
     std::vector<float> preRollLeft, preRollRight;
     int preRollWritePos = 0;
     int preRollCount = 0;
@@ -254,14 +250,8 @@ private:
     // Jobs, rendering and the document
     std::shared_ptr<Plonkwerk::VocalData> vocal;
     std::shared_ptr<Plonkwerk::VocalData> cachedResampledVocal;
-    double cachedResampledRate = 0.0;
     std::shared_ptr<std::atomic<bool>> renderCancelFlag;
-    int pendingRenderId = 0;
-    bool pendingRenderSeamless = false;
     std::atomic<int> macroChangeCounter { 0 };
-    int macroChangeSeen = 0;
-    double macroChangedAtMs = 0.0;
-    bool macroRenderPending = false;
     std::vector<RetainedPlayBuffer> retainedPlayBuffers;
     juce::CriticalSection liveChainLock;
     LiveChainSpec liveChainSpec;
@@ -269,14 +259,12 @@ private:
     int liveChainBuildCount = 0;
     std::vector<float> inputHistoryLeft, inputHistoryRight;
     int inputHistoryPos = 0;
-    int renderGeneration = 0;
     std::atomic<int> jobsInFlight { 0 };
 
 public:
     std::atomic<int> loadsInFlight { 0 };
 
 private:
-    int latestLoadId = 0;
     juce::CriticalSection jobResultsLock;
     std::deque<JobResult> jobResults;
 
@@ -304,11 +292,7 @@ private:
     std::unique_ptr<Plonkwerk::TakeBuffer> ownedTakeBuffer;
     juce::String recordStatus;
     double lastTakeSeconds = 0.0;
-    double stopClickMs = 0.0;
-    int takeNameLoadId = 0;
-    bool takeReadyToName = false;
     juce::String statusNotice;
-    bool statusNoticeAlert = false;
 
 public:
     // Update notices

@@ -3,8 +3,8 @@
 #include "document/PresetTable.h"
 #include "processor/PluginProcessor.h"
 
-PlonkwerkAudioProcessorEditor::PlonkwerkAudioProcessorEditor (PlonkwerkAudioProcessor& processor)
-    : juce::AudioProcessorEditor (processor), owner (processor)
+PlonkwerkAudioProcessorEditor::PlonkwerkAudioProcessorEditor (PlonkwerkAudioProcessor& audioProcessor)
+    : juce::AudioProcessorEditor (audioProcessor), owner (audioProcessor)
 {
     setSize (836, 640);
 }

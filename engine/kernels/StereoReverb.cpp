@@ -495,9 +495,9 @@ void StereoReverb::processGated (float* left,
 
         // Once both smoothers sit still (a step leaves the same bits) and the gate's target
         // cannot change within the run, amount and gate are constants.
-        const float gateTarget = (gateAlwaysOpen || inputActive || holdCounter > 0) ? 1.0f : 0.0f;
+        const float runGateTarget = (gateAlwaysOpen || inputActive || holdCounter > 0) ? 1.0f : 0.0f;
         const bool targetHolds = gateAlwaysOpen || inputActive || holdCounter == 0 || holdCounter >= n;
-        if (targetHolds && isFixedPoint (amountSmoother, amount) && isFixedPoint (gateSmoother, gateTarget))
+        if (targetHolds && isFixedPoint (amountSmoother, amount) && isFixedPoint (gateSmoother, runGateTarget))
         {
             const float a = amountSmoother.value;
             const float gate = gateSmoother.value;

@@ -210,7 +210,7 @@ TEST_P (SanitiseBlortField, ClampsFiniteValuesAndReplacesOthers)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, SanitiseBlortField, ::testing::Values (BlortFieldCase { "levelLow", &SoundBlock::levelDb, -100.0f, -60.0f }, BlortFieldCase { "levelHigh", &SoundBlock::levelDb, 20.0f, 12.0f }, BlortFieldCase { "levelNaN", &SoundBlock::levelDb, nanFloat, 0.0f }, BlortFieldCase { "panHigh", &SoundBlock::pan, 3.0f, 1.0f }, BlortFieldCase { "panInf", &SoundBlock::pan, -infFloat, 0.0f }, BlortFieldCase { "widthNaN", &SoundBlock::width, nanFloat, 1.0f }, BlortFieldCase { "widthHigh", &SoundBlock::width, 5.0f, 2.0f }, BlortFieldCase { "filterLow", &SoundBlock::filterHz, 5.0f, 20.0f }, BlortFieldCase { "filterNaN", &SoundBlock::filterHz, nanFloat, 20000.0f }, BlortFieldCase { "reverbHigh", &SoundBlock::reverbSend, 1.5f, 1.0f }, BlortFieldCase { "reverbNaN", &SoundBlock::reverbSend, nanFloat, 0.0f }, BlortFieldCase { "echoLow", &SoundBlock::echoSend, -0.5f, 0.0f }, BlortFieldCase { "pitchLow", &SoundBlock::pitchSemitones, -30.0f, -12.0f }, BlortFieldCase { "pitchInf", &SoundBlock::pitchSemitones, infFloat, 0.0f }, BlortFieldCase { "fadeInHigh", &SoundBlock::fadeInSeconds, 100.0f, 60.0f }, BlortFieldCase { "fadeOutNaN", &SoundBlock::fadeOutSeconds, nanFloat, 0.0f }, BlortFieldCase { "fadeOutLow", &SoundBlock::fadeOutSeconds, -1.0f, 0.0f }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 struct PanPairCase
 {
@@ -541,7 +541,7 @@ TEST_P (MacroAdjustedAmount, OffsetsByTheKindsOwnMacro)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, MacroAdjustedAmount, ::testing::Values (AmountCase { "reverbUp", ZorpKind::reverb, 0.165f, { 0, 0, 0, 0.8f, 0 }, { 0, 0, 0, 0.3f, 0 }, 0.665f }, AmountCase { "reverbFloor", ZorpKind::reverb, 0.165f, { 0, 0, 0, 0, 0 }, { 0, 0, 0, 0.3f, 0 }, 0.0f }, AmountCase { "riserCeiling", ZorpKind::riser, 0.7f, { 1, 0, 0, 0, 0 }, { 0.2f, 0, 0, 0, 0 }, 1.0f }, AmountCase { "laserOwnMacroOnly", ZorpKind::laser, 0.5f, { 0, 0.75f, 1, 1, 1 }, { 0, 0.5f, 0, 0, 0 }, 0.75f }, AmountCase { "crushOnTinCan", ZorpKind::radio, 0.5f, { 0, 0, 0.1f, 0, 0 }, { 0, 0, 0.3f, 0, 0 }, 0.3f }, AmountCase { "echoFollowsThrow", ZorpKind::echo_throw, 0.2f, { 0.9f, 0.9f, 0.9f, 0.9f, 0.5f }, { 0, 0, 0, 0, 0.1f }, 0.6f }, AmountCase { "swellFollowsSpace", ZorpKind::reverse_swell, 0.6f, { 0, 0, 0, 0.6f, 0 }, { 0, 0, 0, 0.6f, 0 }, 0.6f }, AmountCase { "noMacroUnchanged", ZorpKind::polish, 0.4f, { 1, 1, 1, 1, 1 }, { 0, 0, 0, 0, 0 }, 0.4f }, AmountCase { "beyondTableIsPump", static_cast<ZorpKind> (77), 0.3f, { 1, 1, 1, 1, 1 }, { 0, 0, 0, 0, 0 }, 0.3f }, AmountCase { "notANumberIsZero", ZorpKind::reverb, 0.5f, { 0, 0, 0, infFloat, 0 }, { 0, 0, 0, infFloat, 0 }, 0.0f }, AmountCase { "nanAmountIsZero", ZorpKind::reverb, nanFloat, { 0, 0, 0, 0.5f, 0 }, { 0, 0, 0, 0.5f, 0 }, 0.0f }, AmountCase { "noMacroKeepsNaN", ZorpKind::beef, nanFloat, { 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0 }, nanFloat }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (MacroAdjustedAmount, EqualKnobsLeaveEveryPresetAmountUnchanged)
 {

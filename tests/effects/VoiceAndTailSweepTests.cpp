@@ -228,7 +228,7 @@ TEST_P (EffectKindSweep, ParametersBeyondTheCatalogueDoNotBreakTheEffect)
 INSTANTIATE_TEST_SUITE_P (VoiceAndTailEffects,
                           EffectKindSweep,
                           ::testing::ValuesIn (kindCases),
-                          [] (const ::testing::TestParamInfo<KindCase>& info) { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<KindCase>& testInfo) { return std::string (testInfo.param.name); });
 
 } // namespace
 } // namespace pk::drop::fxtest

@@ -321,7 +321,7 @@ TEST (StereoReverbGated, PreDelayIsClampedToItsLine)
         reverb.prepare (rate);
         std::vector<float> left (20000), right (20000);
         left[0] = right[0] = 1.0f;
-        inBlocks (left, right, [&] (float* l, float* r, int n) { reverb.processGated (l, r, n, 1.0f, 1.0f, 0.0f, ms, 0.0f, true); });
+        inBlocks (left, right, [&, delayMs = ms] (float* l, float* r, int n) { reverb.processGated (l, r, n, 1.0f, 1.0f, 0.0f, delayMs, 0.0f, true); });
         EXPECT_EQ (firstAbove (left, 0.0f, 1), expected + 1425) << ms << " ms";
     }
 }
@@ -520,8 +520,8 @@ INSTANTIATE_TEST_SUITE_P (Cases,
                                              EmptyRegionCase { "before the track", -900, -100, 1.0f, rate },
                                              EmptyRegionCase { "zero rate", 100, 2000, 1.0f, 0.0 },
                                              EmptyRegionCase { "negative rate", 100, 2000, 1.0f, -48000.0 }),
-                          [] (const auto& info) {
-                              std::string name = info.param.name;
+                          [] (const auto& testInfo) {
+                              std::string name = testInfo.param.name;
                               std::replace (name.begin(), name.end(), ' ', '_');
                               return name;
                           });
@@ -692,7 +692,7 @@ INSTANTIATE_TEST_SUITE_P (Values,
                                              BadInputCase { "Sixteen", 16.0f },
                                              BadInputCase { "MinusSixteen", -16.0f },
                                              BadInputCase { "Huge", 1.0e30f }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 } // namespace
 } // namespace pk::drop

@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P (
         GatedCase { "hostile48", 48000.0, 0.9f, 7.75f, 0.0f, 0.0f, 0.0f, &oddBlocks, Script::hostileInput, 2.0, 0x7cef5f17124d9a54ull },
         GatedCase { "hostile96", 96000.0, 1.0f, 4.0f, 0.9f, 30.0f, 0.5f, &standardBlocks, Script::hostileInput, 1.0, 0x4c199618cdaff963ull },
         GatedCase { "reset48", 48000.0, 0.8f, 2.5f, 0.5f, 20.0f, 0.3f, &oddBlocks, Script::resetHalfway, 2.0, 0x227b8d47b156b5f8ull }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 // tick and tickBlock
@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P (
         TickCase { "mixed48", 48000.0, 1.8f, 0.5f, 37, &oddBlocks, Form::mixed, false, 2.0, 0xece871dcb376cbd5ull },
         TickCase { "hostileBlocks48", 48000.0, 7.75f, 0.0f, 0, &oddBlocks, Form::blocks, true, 2.0, 0x74635074260ed087ull },
         TickCase { "hostileSingle44", 44100.0, 3.0f, 0.5f, 10, &oddBlocks, Form::singleTicks, true, 1.0, 0xab4df606b919cd39ull }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 // The reverse swell and the region swell
@@ -422,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P (
         SwellCase { "short44", 44100.0, 0.3f, 0.8f, 0.9f, 0.25f, 0.01, false, 0x21272911a9a25e8bull },
         SwellCase { "lowRate", 8000.0, 0.7f, 0.2f, 0.5f, 0.0f, 1.0, false, 0xb2bd803b73a95ed0ull },
         SwellCase { "hostile48", 48000.0, 0.6f, 0.4f, 0.8f, 0.0f, 0.8, true, 0x5eb8682a0269f105ull }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 } // namespace
 } // namespace pk::drop

@@ -272,8 +272,8 @@ INSTANTIATE_TEST_SUITE_P (Renderer, BlortSchedule,
                                              ScheduleCase { "too late", 61.5, 62.0, false, 0.0, 0 },
                                              ScheduleCase { "late but within reach", 60.5, 61.0, true, 61.0, 0 },
                                              ScheduleCase { "long synthesis cut to 60 s", 0.0, 90.0, true, 60.0, 0 }),
-                          [] (const auto& info) {
-                              std::string s = info.param.name;
+                          [] (const auto& testInfo) {
+                              std::string s = testInfo.param.name;
                               for (auto& ch : s)
                                   if (! std::isalnum (static_cast<unsigned char> (ch)))
                                       ch = '_';
@@ -323,8 +323,8 @@ INSTANTIATE_TEST_SUITE_P (Renderer, SwellPreRoll,
                                              SwellCase { "on the Blorts late", ZorpTarget::blorts, -1, 0.2, 1.0, false, 9600 },
                                              SwellCase { "on its Blort", ZorpTarget::blort, 0, 0.0, 0.0, false, 14400 },
                                              SwellCase { "on a Blort that is gone", ZorpTarget::blort, 5, 0.0, 1.0, false, 0 }),
-                          [] (const auto& info) {
-                              std::string s = info.param.name;
+                          [] (const auto& testInfo) {
+                              std::string s = testInfo.param.name;
                               for (auto& ch : s)
                                   if (ch == ' ')
                                       ch = '_';
@@ -551,8 +551,8 @@ INSTANTIATE_TEST_SUITE_P (Renderer, RiserContentEnd,
                                              RiserCase { "longer than block", 2.0, 4.0, 8.0f, 4.0 },
                                              RiserCase { "inside vocal", 0.0, 0.5, 0.0f, 1.0 },
                                              RiserCase { "beyond reach", 70.0, 80.0, 0.0f, 61.0 }),
-                          [] (const auto& info) {
-                              std::string s = info.param.name;
+                          [] (const auto& testInfo) {
+                              std::string s = testInfo.param.name;
                               for (auto& ch : s)
                                   if (ch == ' ')
                                       ch = '_';

@@ -103,8 +103,8 @@ inline double measurePitchHz (const std::vector<float>& x, double sampleRate, st
 
     // Coarse steps of 0.5 % over the whole range, then steps of 0.02 % around the best.
     double bestHz = estimate, bestMagnitude = -1.0;
-    auto scan = [&] (double from, double to, double step) {
-        for (double hz = from; hz <= to; hz += step)
+    auto scan = [&] (double lowHz, double highHz, double step) {
+        for (double hz = lowHz; hz <= highHz; hz += step)
         {
             const double magnitude = toneMagnitude (windowed, hz, sampleRate);
             if (magnitude > bestMagnitude)
