@@ -31,8 +31,12 @@ target_compile_definitions(Plonkwerk
     # The tests load the built VST3 bundle through JUCE's own VST3 hosting code.
     JUCE_PLUGINHOST_VST3=1)
 
+# The REAPER bridge names the default capture device through ALSA.
+pkg_check_modules(PLONKWERK_ALSA REQUIRED IMPORTED_TARGET alsa)
+
 target_link_libraries(Plonkwerk
   PRIVATE
+    PkgConfig::PLONKWERK_ALSA
     juce::juce_audio_utils
     juce::juce_audio_formats
     juce::juce_audio_devices
