@@ -2,7 +2,7 @@
 
 #include "processor/LivePresetVoicePair.h"
 #include "processor/ProcessorTypes.h"
-#include "processor/ReaperHost.h"
+#include "processor/host/ReaperBridge.h"
 #include "processor/SamplePreviewPlayer.h"
 
 #include "document/DropRecords.h"
