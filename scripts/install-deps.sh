@@ -8,7 +8,7 @@ packages=(
   g++ clang cmake ninja-build pkg-config ccache git clang-format
   juce-modules-source
   libgtest-dev libgmock-dev libbenchmark-dev
-  libflac-dev libvorbis-dev libogg-dev
+  libflac-dev libvorbis-dev libogg-dev libopusfile-dev libopusenc-dev
   libmp3lame-dev libsodium-dev libcurl4-gnutls-dev
   libasound2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
