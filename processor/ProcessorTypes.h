@@ -3,7 +3,10 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <exception>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Plonkwerk
 {
@@ -29,21 +32,22 @@ enum RecordState
     recordStoring = 4 // storing the take; reported as stopped
 };
 
-/** The loaded vocal: a two-channel copy of the source (a mono source copied to both). */
+/** The loaded vocal. Made complete by its loader and never changed once it is handed out: a
+    changed vocal (another rate for playback, a take file added) is a new record made from a copy. */
 struct VocalData
 {
-    juce::File sourceFile;
-    juce::AudioBuffer<float> samples;
-    double sourceSampleRate = 0.0;
-    int sourceChannels = 0;
+    juce::File source;                // the file it was read from; empty for a recorded take
+    juce::AudioBuffer<float> samples; // two channels (a mono source copied to both), all finite
+    double sampleRate = 44100.0;      // the source's rate
+    int numChannels = 1;              // the source's channel count, not that of `samples`
     double lengthSeconds = 0.0;
-    std::vector<float> overviewMin, overviewMax; // 1024-point min/max overview
+    std::vector<std::pair<float, float>> overview; // 1024 (minimum, maximum) pairs; empty without samples
 
     // Set for a recorded take.
     juce::String takeId;
     juce::String takeName;
-    juce::MemoryBlock flacBytes;
-    juce::File savedWavFile;
+    std::shared_ptr<const juce::MemoryBlock> flac; // the take as one FLAC stream
+    juce::String takeFile;                         // full path of the take's WAV file, or empty
 };
 
 /** What every vocal or take loader returns: the vocal, or null and the message to show. */
@@ -52,6 +56,10 @@ struct LoadResult
     std::shared_ptr<VocalData> vocal;
     juce::String error;
 };
+
+/** The reason text of a caught exception: "out of memory" for std::bad_alloc, what() for any
+    other std::exception, "unexpected error" for anything else (and for a null pointer). */
+juce::String describeException (std::exception_ptr error);
 
 /** The two-channel buffer the audio thread records a take into. */
 struct TakeBuffer

@@ -18,10 +18,14 @@ namespace
 [[maybe_unused]] thread_local int activeCounters = 0;
 thread_local pk::test::AllocationCounts totals;
 
-inline void countAllocation() noexcept
+inline void countAllocation (std::size_t bytes) noexcept
 {
     if (activeCounters > 0)
+    {
         ++totals.allocations;
+        if (bytes > totals.largestBytes)
+            totals.largestBytes = bytes;
+    }
 }
 
 inline void countFree (void* p) noexcept
@@ -37,19 +41,19 @@ extern "C"
 {
     void* malloc (std::size_t size)
     {
-        countAllocation();
+        countAllocation (size);
         return __libc_malloc (size);
     }
 
     void* calloc (std::size_t n, std::size_t size)
     {
-        countAllocation();
+        countAllocation (n * size);
         return __libc_calloc (n, size);
     }
 
     void* realloc (void* p, std::size_t size)
     {
-        countAllocation();
+        countAllocation (size);
         return __libc_realloc (p, size);
     }
 
@@ -61,19 +65,19 @@ extern "C"
 
     void* memalign (std::size_t alignment, std::size_t size)
     {
-        countAllocation();
+        countAllocation (size);
         return __libc_memalign (alignment, size);
     }
 
     void* aligned_alloc (std::size_t alignment, std::size_t size)
     {
-        countAllocation();
+        countAllocation (size);
         return __libc_memalign (alignment, size);
     }
 
     int posix_memalign (void** out, std::size_t alignment, std::size_t size)
     {
-        countAllocation();
+        countAllocation (size);
         void* p = __libc_memalign (alignment, size);
         if (p == nullptr)
             return ENOMEM;
@@ -90,16 +94,19 @@ ScopedAllocationCounter::ScopedAllocationCounter() noexcept
 {
     ++activeCounters;
     start = totals;
+    totals.largestBytes = 0; // measured afresh; the outer value comes back at the end
 }
 
 ScopedAllocationCounter::~ScopedAllocationCounter() noexcept
 {
     --activeCounters;
+    if (start.largestBytes > totals.largestBytes)
+        totals.largestBytes = start.largestBytes;
 }
 
 AllocationCounts ScopedAllocationCounter::counts() const noexcept
 {
-    return { totals.allocations - start.allocations, totals.frees - start.frees };
+    return { totals.allocations - start.allocations, totals.frees - start.frees, totals.largestBytes };
 }
 
 AllocationCounts currentThreadCounts() noexcept

@@ -13,6 +13,7 @@ struct AllocationCounts
 {
     std::size_t allocations = 0;
     std::size_t frees = 0;
+    std::size_t largestBytes = 0; // the largest single request while the counter ran
 };
 
 /** Counts the current thread's allocations and frees from construction until destruction. */
