@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "processor/files/AudioFormats.h"
+
 #include "document/PresetTable.h"
 #include "render/StageList.h"
 #include "ui/PluginEditor.h"
@@ -79,7 +81,7 @@ PlonkwerkAudioProcessor::PlonkwerkAudioProcessor()
     for (auto* id : macroParameterIds)
         parameters.addParameterListener (id, this);
 
-    formatManager.registerBasicFormats();
+    Plonkwerk::registerAudioFormats (formatManager);
 
     hostProjectFileProvider = [this] { return host.projectFile(); };
     micSourceProvider = [this] { return host.trackInputState(); };
@@ -159,8 +161,14 @@ void PlonkwerkAudioProcessor::parameterChanged (const juce::String& parameterID,
 
 void PlonkwerkAudioProcessor::timerCallback()
 {
-    // The message-thread steps (host preset changes, macro re-renders, job results, live-chain
-    // upkeep, recording ends and play-buffer release) run here as they are added.
+    tick();
+}
+
+void PlonkwerkAudioProcessor::tick()
+{
+    // The message-thread steps (host preset changes, macro re-renders, live-chain upkeep,
+    // recording ends and play-buffer release) join the job results here as they are added.
+    pollJobResults();
 }
 
 void PlonkwerkAudioProcessor::NoticeRecheckTimer::timerCallback()

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "processor/LivePresetVoicePair.h"
+#include "processor/MissingSampleLists.h"
 #include "processor/ProcessorTypes.h"
 #include "processor/host/ReaperBridge.h"
 #include "processor/SamplePreviewPlayer.h"
 
 #include "document/DropRecords.h"
+#include "document/TreatmentOps.h"
 #include "live/LiveZorpChain.h"
 #include "live/LiveZorpChainHandover.h"
 #include "notice/NoticeService.h"
@@ -47,7 +49,9 @@ public:
     /** What a worker job reports back to the message thread. */
     struct JobResult
     {
-        int kind = 0; // 0 vocal or take load, 1 playback render, 2 export
+        static constexpr int loadKind = 0, renderKind = 1, exportKind = 2;
+
+        int kind = loadKind;
         Plonkwerk::LoadResult load;
         std::shared_ptr<PlayBuffer> playBuffer;
         std::shared_ptr<Plonkwerk::VocalData> resampledVocal;
@@ -59,6 +63,29 @@ public:
         juce::StringArray missingSamples;
         int id = 0;
     };
+
+    /** What a playback render or an export works on, frozen on the message thread. */
+    struct RenderRequest
+    {
+        std::shared_ptr<Plonkwerk::VocalData> vocal;
+        double trimStart = 0.0;
+        double trimEnd = 0.0;
+        pk::drop::Treatment treatment;
+        std::array<float, pk::drop::numMacros> macros {}; // riser, laser, crush, space, throw
+        float tempoBpm = 120.0f;
+        juce::String targetPath; // an export's target file; empty for a playback render
+    };
+
+    /** The status line: a short text for the user and whether it is an alert. */
+    struct StatusNotice
+    {
+        juce::String text;
+        bool alert = false;
+    };
+
+    /** A loader of a ready vocal (a recorded take), run on the worker pool. It must not touch
+        the processor: it works on what it captured when it was built. */
+    using TakeLoader = std::function<Plonkwerk::LoadResult()>;
 
     /** What a live Zorp chain is built from. */
     struct LiveChainSpec
@@ -122,6 +149,66 @@ public:
     bool haveNoticesStarted() const noexcept { return noticesStarted; }
     juce::ThreadPool& getWorkerPool() noexcept { return pool; }
 
+    /** One step of the 16 ms message-thread timer: applies the finished jobs' results. */
+    void tick();
+
+    //==============================================================================
+    // Document operations (message thread unless said otherwise)
+
+    /** Sanitises and stores a Treatment (recipe index kept within -1..9), lists its missing
+        samples, and with `rerender` renders the drop again when it plays or a render is pending. */
+    void setTreatment (const pk::drop::Treatment& treatment, bool rerender);
+    /** Sets the vocal's trim, fitted to the vocal; with a Treatment it replaces the document's,
+        without one the blocks keep their places on the vocal. A non-finite trim is ignored. */
+    void setTrim (pk::drop::TimeSpan trim, const pk::drop::Treatment* treatment);
+    /** Sets the trim alone (fitted to the vocal), leaving the Treatment untouched. */
+    void setTrimRange (pk::drop::TimeSpan trim);
+    /** Points every sample Blort that uses `oldPath` at `newPath`. */
+    void relinkSample (const juce::String& oldPath, const juce::String& newPath);
+    /** The document's absent sample files, then the paths the last render or export missed. */
+    juce::StringArray getMissingSamples() const;
+    /** Lists the document's sample files that are not there. Also called by a state restore on a
+        host thread. */
+    void updateMissingSamples();
+    /** Publishes the kept vocal's length as `phraseSeconds`; the caller holds `documentLock`. */
+    void updatePhraseLength();
+    /** The document Treatment's recipe index, -1 to 9. */
+    int getRecipeIndex() const;
+    /** Tells the preview render in flight, if any, to stop. */
+    void cancelPreviewRender();
+    /** Replaces the status line; any thread. */
+    void setStatusNotice (const juce::String& text, bool alert);
+    /** The status line with its alert flag; any thread. */
+    StatusNotice getStatusNotice() const;
+    /** Sets the input trim, clamped to -24..24 dB; a non-finite value is refused. */
+    void setInputTrimDb (float db);
+    /** "take:" and the take id for a recorded take, else the full path of the vocal's file. */
+    static juce::String vocalReference (const Plonkwerk::VocalData& vocal);
+
+    /** The loaded vocal, or null. */
+    std::shared_ptr<const Plonkwerk::VocalData> getVocal() const;
+
+    //==============================================================================
+    // Loads: each returns its request id; only the newest request's result is applied.
+
+    /** Reads an audio file into the vocal on the worker pool; clears the status line first.
+        Any thread (a state restore starts loads on a host thread). */
+    int startVocalLoad (const juce::File& file);
+    /** Runs a take loader on the worker pool; its vocal becomes the vocal. Any thread. */
+    int startTakeLoad (TakeLoader loader);
+
+    //==============================================================================
+    // Playback requests
+
+    /** PLAY: renders the drop for playback, or says "Load a vocal first". */
+    void requestPreviewRender();
+    /** STOP: makes every render in flight stale and asks the audio thread to stop. */
+    void stopPlayback();
+    /** The render generation, raised by every render request and every stop. */
+    int getRenderGeneration() const noexcept { return renderGeneration; }
+    /** A preview render has been asked for and its result has not been taken yet. */
+    bool isRenderPending() const noexcept { return pendingRenderId != 0 && pendingRenderId == renderGeneration; }
+
     //==============================================================================
     // Parameters and hooks
     juce::AudioProcessorValueTreeState parameters;
@@ -144,6 +231,24 @@ private:
     void runLiveSide (bool zorpSide, float* left, float* right, int n);
     void pushLiveInput (const float* left, const float* right, int n);
     std::array<float, pk::drop::numMacros> readMacros() const noexcept;
+
+    // Document operations (ProcessorDocument.cpp)
+    double phraseLengthOf (double trimStart, double trimEnd) const;
+    void rerenderIfActive();
+
+    // Jobs and loads (ProcessorJobs.cpp)
+    void pushJobResult (JobResult result);
+    void pollJobResults();
+    void applyLoadResult (JobResult& result);
+    int startLoad (std::function<Plonkwerk::LoadResult()> load, std::function<juce::String (const juce::String&)> failureText);
+    RenderRequest freezeRenderRequest (const juce::String& targetPath);
+
+    // Playback (ProcessorPlayback.cpp)
+    void rerenderAfterEdit (bool seamless);
+    void startPreviewRender (bool seamless);
+    static JobResult runPreviewRenderJob (RenderRequest request, double rate, int generation,
+                                          std::shared_ptr<std::atomic<bool>> cancel);
+    void applyRenderResult (JobResult& result);
 
     juce::AudioProcessorParameter* bypassParameter = nullptr;
 
@@ -251,6 +356,8 @@ private:
     std::shared_ptr<Plonkwerk::VocalData> vocal;
     std::shared_ptr<Plonkwerk::VocalData> cachedResampledVocal;
     std::shared_ptr<std::atomic<bool>> renderCancelFlag;
+    int pendingRenderId = 0;
+    bool pendingRenderSeamless = false;
     std::atomic<int> macroChangeCounter { 0 };
     std::vector<RetainedPlayBuffer> retainedPlayBuffers;
     juce::CriticalSection liveChainLock;
@@ -259,12 +366,14 @@ private:
     int liveChainBuildCount = 0;
     std::vector<float> inputHistoryLeft, inputHistoryRight;
     int inputHistoryPos = 0;
+    int renderGeneration = 0;
     std::atomic<int> jobsInFlight { 0 };
 
 public:
     std::atomic<int> loadsInFlight { 0 };
 
 private:
+    std::atomic<int> latestLoadId { 0 };
     juce::CriticalSection jobResultsLock;
     std::deque<JobResult> jobResults;
 
@@ -273,8 +382,7 @@ public:
     pk::drop::DropDocument document;
 
 private:
-    juce::StringArray missingSamples;
-    juce::StringArray absentSampleFiles;
+    Plonkwerk::MissingSampleLists missingSampleLists;
     std::atomic<bool> suppressPresetListener { false };
 
 public:
@@ -292,7 +400,7 @@ private:
     std::unique_ptr<Plonkwerk::TakeBuffer> ownedTakeBuffer;
     juce::String recordStatus;
     double lastTakeSeconds = 0.0;
-    juce::String statusNotice;
+    std::atomic<std::shared_ptr<const StatusNotice>> statusNotice { std::make_shared<const StatusNotice>() };
 
 public:
     // Update notices
