@@ -400,7 +400,11 @@ private:
     std::unique_ptr<Plonkwerk::TakeBuffer> ownedTakeBuffer;
     juce::String recordStatus;
     double lastTakeSeconds = 0.0;
-    std::atomic<std::shared_ptr<const StatusNotice>> statusNotice { std::make_shared<const StatusNotice>() };
+    // The status line and its alert flag travel together; the lock is held only while the
+    // pointer is swapped or copied (libstdc++ 12's atomic shared_ptr is not race-free by
+    // ThreadSanitizer's reading).
+    juce::SpinLock statusNoticeLock;
+    std::shared_ptr<const StatusNotice> statusNotice { std::make_shared<const StatusNotice>() };
 
 public:
     // Update notices

@@ -176,14 +176,22 @@ void PlonkwerkAudioProcessor::cancelPreviewRender()
 
 void PlonkwerkAudioProcessor::setStatusNotice (const juce::String& text, bool alert)
 {
-    auto notice = std::make_shared<const StatusNotice> (StatusNotice { text, alert });
-    // The old notice is released here, after the exchange, on the caller's thread.
-    statusNotice.exchange (std::move (notice));
+    std::shared_ptr<const StatusNotice> notice = std::make_shared<const StatusNotice> (StatusNotice { text, alert });
+    {
+        const juce::SpinLock::ScopedLockType sl (statusNoticeLock);
+        std::swap (statusNotice, notice);
+    }
+    // The old notice is released here, after the exchange, outside the lock.
 }
 
 PlonkwerkAudioProcessor::StatusNotice PlonkwerkAudioProcessor::getStatusNotice() const
 {
-    return *statusNotice.load();
+    std::shared_ptr<const StatusNotice> notice;
+    {
+        const juce::SpinLock::ScopedLockType sl (statusNoticeLock);
+        notice = statusNotice;
+    }
+    return *notice;
 }
 
 void PlonkwerkAudioProcessor::setInputTrimDb (float db)

@@ -121,20 +121,22 @@ juce::AudioBuffer<float> resampleBuffer (const juce::AudioBuffer<float>& input, 
     const auto starts = pieceStarts (outputLength, ratio, piecesPerChannel);
 
     juce::AudioBuffer<float> output (numChannels, outputLength);
+    // The channel pointers are taken here, once: taking a write pointer marks the buffer as not
+    // clear, which must not happen on several threads at once.
     struct Task
     {
-        int channel;
+        const float* source;
+        float* dest;
         PieceStart piece;
         bool finished = false;
     };
     std::vector<Task> tasks;
     for (int ch = 0; ch < numChannels; ++ch)
         for (const auto& piece : starts)
-            tasks.push_back ({ ch, piece });
+            tasks.push_back ({ padded.getReadPointer (ch, historySamples), output.getWritePointer (ch), piece });
 
     const auto run = [&] (Task& task) {
-        task.finished = convertPiece (padded.getReadPointer (task.channel, historySamples), sourceEnd,
-                                      output.getWritePointer (task.channel), task.piece, ratio, cancel);
+        task.finished = convertPiece (task.source, sourceEnd, task.dest, task.piece, ratio, cancel);
     };
 
     // The first few tasks go to helper threads; the caller runs the rest, and any task whose
