@@ -1,5 +1,7 @@
 #include "processor/host/ReaperBridge.h"
 
+#include "processor/PlatformPaths.h"
+
 #include "processor/host/AlsaCapture.h"
 #include "processor/host/HostText.h"
 #include "processor/host/MicTexts.h"
@@ -46,20 +48,13 @@ int recordInputFrom (double value)
     return (int) whole;
 }
 
-// Only a full path names a project's file; on this platform that is one from the root (a "~"
-// would be read relative to the home folder).
-bool isFullPath (const juce::String& path)
-{
-    return juce::File::isAbsolutePath (path) && ! path.startsWithChar ('~');
-}
-
 template <size_t size>
 juce::File folderOfProjectText (std::array<char, size>& buffer)
 {
     buffer.back() = 0; // REAPER may fill the whole buffer
     const auto path = textFromHostBytes (buffer.data(), buffer.size()).trim();
-    if (path.isEmpty() || ! isFullPath (path))
-        return {}; // a project never saved has no file name
+    if (path.isEmpty() || ! Plonkwerk::isAbsolutePath (path))
+        return {}; // a project never saved has no file name; only a full path names one
     return juce::File (path).getParentDirectory();
 }
 
