@@ -85,20 +85,8 @@ void PlonkwerkAudioProcessor::setTrim (pk::drop::TimeSpan trim, const pk::drop::
     if (treatment != nullptr)
         updateMissingSamples();
 
-    if (playing.load())
-    {
-        if (vocal != nullptr)
-            startPreviewRender (true);
-        else
-            requestPreviewRender();
-    }
-    else if (isRenderPending())
-    {
-        if (vocal != nullptr)
-            startPreviewRender (pendingRenderSeamless);
-        else
-            requestPreviewRender();
-    }
+    // While playing, seamless; while a render is pending, as seamless as that render.
+    rerenderAfterEdit (true);
 }
 
 void PlonkwerkAudioProcessor::setTrimRange (pk::drop::TimeSpan trim)

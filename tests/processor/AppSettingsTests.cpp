@@ -1,29 +1,10 @@
+#include "TemporaryHome.h"
+
 #include "processor/AppSettings.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-// Points HOME at a fresh temporary folder for one test, so the default settings file lands there.
-struct TemporaryHome
-{
-    TemporaryHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("plonkwerk-home", ""))
-    {
-        folder.createDirectory();
-        previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-    ~TemporaryHome()
-    {
-        setenv ("HOME", previous.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-    juce::File folder;
-    juce::String previous;
-};
-}
+using pk::test::TemporaryHome;
 
 TEST (AppSettings, OptionsAndDefaultLocation)
 {

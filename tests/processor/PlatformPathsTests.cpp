@@ -1,33 +1,12 @@
 // The platform's folders, its rule for absolute paths, and file names of paths.
 
+#include "TemporaryHome.h"
+
 #include "processor/PlatformPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-namespace
-{
-/** Points HOME at a fresh folder for one test and puts the old value back afterwards. */
-struct ScopedHome
-{
-    ScopedHome()
-        : saved (juce::SystemStats::getEnvironmentVariable ("HOME", {})),
-          home (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plonkwerk-home", ""))
-    {
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-    ~ScopedHome()
-    {
-        setenv ("HOME", saved.toRawUTF8(), 1);
-        home.deleteRecursively();
-    }
-
-    juce::String saved;
-    juce::File home;
-};
-}
 
 TEST (PlatformPaths, AbsolutePathsByThePlatformsRule)
 {
@@ -59,19 +38,19 @@ TEST (PlatformPaths, FileNameIsTheLastComponent)
 
 TEST (PlatformPaths, FoldersFallBackToHomeAndAreAlwaysAbsolute)
 {
-    ScopedHome scoped;
+    pk::test::TemporaryHome scoped;
 
     // Neither ~/Music nor ~/.config exists yet: both give the home folder.
-    EXPECT_EQ (Plonkwerk::musicFolder(), scoped.home);
-    EXPECT_EQ (Plonkwerk::appDataFolder(), scoped.home);
+    EXPECT_EQ (Plonkwerk::musicFolder(), scoped.folder);
+    EXPECT_EQ (Plonkwerk::appDataFolder(), scoped.folder);
 
-    scoped.home.getChildFile ("Music").createDirectory();
-    scoped.home.getChildFile (".config").createDirectory();
-    EXPECT_EQ (Plonkwerk::musicFolder(), scoped.home.getChildFile ("Music"));
-    EXPECT_EQ (Plonkwerk::appDataFolder(), scoped.home.getChildFile (".config"));
+    scoped.folder.getChildFile ("Music").createDirectory();
+    scoped.folder.getChildFile (".config").createDirectory();
+    EXPECT_EQ (Plonkwerk::musicFolder(), scoped.folder.getChildFile ("Music"));
+    EXPECT_EQ (Plonkwerk::appDataFolder(), scoped.folder.getChildFile (".config"));
 
     // A home that is not there leaves the temporary folder, still an absolute path.
-    setenv ("HOME", scoped.home.getChildFile ("gone").getFullPathName().toRawUTF8(), 1);
+    setenv ("HOME", scoped.folder.getChildFile ("gone").getFullPathName().toRawUTF8(), 1);
     EXPECT_TRUE (Plonkwerk::isAbsolutePath (Plonkwerk::musicFolder().getFullPathName()));
     EXPECT_TRUE (Plonkwerk::musicFolder().isDirectory());
     EXPECT_TRUE (Plonkwerk::isAbsolutePath (Plonkwerk::appDataFolder().getFullPathName()));
