@@ -116,6 +116,7 @@ void BM_ResampleBuffer60s (benchmark::State& state)
     }
     pk::bench::reportRealtime (state, 60.0);
 }
-BENCHMARK (BM_ResampleBuffer60s)->Unit (benchmark::kMillisecond);
+// Pieces run on helper threads, so the rate is taken over wall-clock time.
+BENCHMARK (BM_ResampleBuffer60s)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
