@@ -8,10 +8,8 @@
 #include "../tests/render/SyntheticVocal.h"
 
 #include "document/PresetTable.h"
+#include "kernels/ScopedFlushToZero.h"
 #include "render/OfflineRenderer.h"
-
-#include <xmmintrin.h>
-#include <pmmintrin.h>
 
 namespace
 {
@@ -19,18 +17,10 @@ namespace
 constexpr double benchRate = 48000.0;
 constexpr double vocalSeconds = 4.0;
 
-/** Renders run with denormals flushed, as their callers set it. */
-struct ScopedFlushToZero
-{
-    unsigned int saved = _mm_getcsr();
-    ScopedFlushToZero() { _mm_setcsr (saved | 0x8040u); }
-    ~ScopedFlushToZero() { _mm_setcsr (saved); }
-};
-
 void renderAndReport (benchmark::State& state, const pk::drop::Treatment& treatment, const pk::drop::SampleProvider& provider)
 {
     static const auto vocal = pk::drop::testing::makeSyntheticVocal (vocalSeconds, benchRate);
-    ScopedFlushToZero ftz;
+    const pk::drop::ScopedFlushToZero ftz; // renders run with denormals flushed, as their callers set it
 
     pk::drop::RenderInput input;
     input.left = vocal.left.data();

@@ -1,5 +1,8 @@
-# The plug-in: one shared-code static library (JUCE's modules, the processor, the editor and the
-# notice service), from which JUCE makes the VST3 module and the standalone program.
+# The plug-in: one shared-code static library (the processor, the editor, the notice service and
+# the JUCE modules that only they use), from which JUCE makes the VST3 module and the standalone
+# program. It links the engine, which brings JUCE's core modules compiled once. The shipped code
+# carries no plug-in hosting (JUCE_PLUGINHOST_VST3 stays 0): the test that hosts the built bundle
+# links a test-only library of its own (tests/CMakeLists.txt).
 
 juce_add_plugin(Plonkwerk
   PRODUCT_NAME "Plonkwerk"
@@ -26,11 +29,6 @@ set_source_files_properties(${PLONKWERK_APP_SOURCES} PROPERTIES COMPILE_OPTIONS 
 
 target_include_directories(Plonkwerk PUBLIC ${PROJECT_SOURCE_DIR})
 
-target_compile_definitions(Plonkwerk
-  PUBLIC
-    # The tests load the built VST3 bundle through JUCE's own VST3 hosting code.
-    JUCE_PLUGINHOST_VST3=1)
-
 # The REAPER bridge names the default capture device through ALSA.
 pkg_check_modules(PLONKWERK_ALSA REQUIRED IMPORTED_TARGET alsa)
 
@@ -49,5 +47,3 @@ target_link_libraries(Plonkwerk
     PkgConfig::PLONKWERK_CODECS
     juce::juce_recommended_config_flags)
 
-# The engine's JUCE symbols come from the shared code.
-target_link_libraries(plonkwerk_engine INTERFACE Plonkwerk)

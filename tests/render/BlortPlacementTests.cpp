@@ -56,7 +56,7 @@ Placed place (const SoundBlock& blort, const StereoBuffer* sample, double start,
 {
     ScheduledBlort scheduled { &blort, sample, start, end, 0, nullptr };
     Placed p;
-    const juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushToZero noDenormals;
     EXPECT_TRUE (renderPlacedBlort (scheduled, sr, nullptr, p.left, p.right));
     return p;
 }

@@ -63,7 +63,7 @@ struct ReturnRun
 
 ReturnRun runReturn (bool isReverb, int blocks)
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushToZero noDenormals;
     SendReturns returns;
     returns.reverb.prepare (sr);
     returns.echo.prepare (sr);
@@ -161,7 +161,7 @@ struct MixRun
 
 MixRun runMix (StageList& vocalList, const std::vector<float>& vocal, const FinalMixSettings& settings)
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushToZero noDenormals;
     StageList blortsList;
     BlortBus bus;
     SendReturns returns;
@@ -277,7 +277,7 @@ TEST (FinalStage, BlortWithoutZorpsIsItsPlacedSoundThroughTheLimiter)
     const auto drop = render (inputFor (none, treatment));
     ASSERT_EQ (drop.left.size(), 48000u);
 
-    const juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushToZero noDenormals;
     const ScheduledBlort scheduled { &treatment.sounds[0], nullptr, 0.1, 0.6, 0, nullptr };
     std::vector<float> placedLeft, placedRight;
     ASSERT_TRUE (renderPlacedBlort (scheduled, sr, nullptr, placedLeft, placedRight));

@@ -3,9 +3,8 @@
 // Small helpers shared by the render tests: inputs, signals and exact comparisons.
 
 #include "document/DropRecords.h"
+#include "kernels/ScopedFlushToZero.h"
 #include "render/OfflineRenderer.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <gtest/gtest.h>
 
@@ -70,7 +69,7 @@ inline RenderInput inputFor (const TestVocal& vocal, const Treatment& treatment,
 /** Renders as the caller of the renderer does: with denormals flushed to zero. */
 inline RenderedDrop render (const RenderInput& input)
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushToZero noDenormals;
     return renderDrop (input);
 }
 

@@ -593,7 +593,7 @@ TEST (Renderer, WithoutBlocksTheFixedLengthDropIsTheLimitedVocal)
     ASSERT_EQ (drop.left.size(), 24000u);
 
     // The same limiter run by hand over the vocal, its latency dropped, clamped.
-    const juce::ScopedNoDenormals noDenormals;
+    const ScopedFlushToZero noDenormals;
     LookaheadLimiter limiter;
     limiter.prepare (sr);
     const int lookahead = limiter.getLookahead();
