@@ -47,3 +47,8 @@ target_link_libraries(Plonkwerk
     PkgConfig::PLONKWERK_CODECS
     juce::juce_recommended_config_flags)
 
+# Clang links its sanitizer runtimes into programs only; a sanitized VST3 module takes them from
+# the (sanitized) host that loads it, so JUCE's --no-undefined is lifted for it there.
+if(PLONKWERK_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_link_options(Plonkwerk_VST3 PRIVATE "-Wl,-z,undefs")
+endif()

@@ -17,9 +17,22 @@ target_compile_definitions(plonkwerk_settings INTERFACE
 target_compile_options(plonkwerk_settings INTERFACE -fno-fast-math -fno-finite-math-only)
 target_link_libraries(plonkwerk_settings INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
 
+if(PLONKWERK_TSAN AND PLONKWERK_SANITIZE)
+  message(FATAL_ERROR "PLONKWERK_TSAN and PLONKWERK_SANITIZE cannot be combined: use two build folders")
+endif()
 if(PLONKWERK_TSAN)
   target_compile_options(plonkwerk_settings INTERFACE -fsanitize=thread -g)
   target_link_options(plonkwerk_settings INTERFACE -fsanitize=thread)
+  target_compile_definitions(plonkwerk_settings INTERFACE PLONKWERK_SANITIZER="thread")
+endif()
+# AddressSanitizer and UndefinedBehaviorSanitizer over everything, JUCE included (so that its
+# containers and ours agree on the allocator). Undefined behaviour stops the program, so a test
+# that meets it fails instead of printing a report and passing.
+if(PLONKWERK_SANITIZE)
+  set(plonkwerk_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all)
+  target_compile_options(plonkwerk_settings INTERFACE ${plonkwerk_sanitize_flags} -fno-omit-frame-pointer -g1)
+  target_link_options(plonkwerk_settings INTERFACE ${plonkwerk_sanitize_flags})
+  target_compile_definitions(plonkwerk_settings INTERFACE PLONKWERK_SANITIZER="address,undefined")
 endif()
 
 # Warnings for our own code, as errors unless PLONKWERK_WERROR is off. JUCE's sources are

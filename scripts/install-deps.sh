@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  g++ clang cmake ninja-build pkg-config ccache git clang-format
+  g++ clang libclang-rt-14-dev cmake ninja-build pkg-config ccache git clang-format
   juce-modules-source
   libgtest-dev libgmock-dev libbenchmark-dev
   libflac-dev libvorbis-dev libogg-dev libopusfile-dev libopusenc-dev

@@ -322,6 +322,7 @@ TEST (BlockEffectFactory, InPlaceEffectsDoNotHearHowTheHostCutsItsBlocks)
 
 TEST (BlockEffectFactory, ProcessingNeverTouchesTheHeap)
 {
+    PK_SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
     // Every ring and scratch array is sized by the constructor; calls of any size up to 512,
     // at any place on the timeline, allocate and free nothing.
     for (const auto& row : kindsWithClasses())

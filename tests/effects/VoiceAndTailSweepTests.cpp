@@ -130,6 +130,7 @@ TEST_P (EffectKindSweep, OutputDoesNotDependOnBlockSizes)
 // block sizes, never touches the heap.
 TEST_P (EffectKindSweep, ProcessDoesNotAllocate)
 {
+    PK_SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
     auto fx = makeFx (GetParam().maker, setupFor());
     Stereo audio = noise (20000, 0.4f);
     warmUp (*fx, 0);

@@ -285,6 +285,7 @@ TEST_P (EveryKernel, BlockSizesDoNotChangeTheOutput)
 
 TEST_P (EveryKernel, ProcessNeitherAllocatesNorFrees)
 {
+    PK_SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
     auto kernel = GetParam().make();
     kernel->prepare (sampleRate);
     auto l = noise (4096, 0.5f, 15);

@@ -297,6 +297,7 @@ TEST (DelayLine, ClearAndPrepareSilenceTheRing)
 
 TEST (DelayLine, WritesAndReadsDoNotAllocate)
 {
+    PK_SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
     DelayLine line;
     line.prepare (1000);
     test::ScopedAllocationCounter counter;

@@ -283,6 +283,7 @@ TEST (DeEsser, ResetClearsFiltersAndEnvelope)
 
 TEST (Dynamics, ProcessDoesNotAllocate)
 {
+    PK_SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
     Compressor c;
     DeEsser d;
     c.prepare (sr);

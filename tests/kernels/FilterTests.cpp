@@ -429,6 +429,7 @@ TEST (EqChain, OutputDoesNotDependOnTheBlockSplit)
 
 TEST (EqChain, ProcessDoesNotAllocate)
 {
+    PK_SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
     EqChain eq;
     eq.prepare (sr);
     eq.set ({ 100.0f, 8000.0f, 120.0f, 4.0f, 1000.0f, 3.0f, 3000.0f, 2.0f, 3.0f });

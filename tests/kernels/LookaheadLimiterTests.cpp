@@ -284,6 +284,7 @@ TEST (LookaheadLimiter, ResetReturnsToUnityGainAndSilentLines)
 
 TEST (LookaheadLimiter, ProcessAndResetNeitherAllocateNorFree)
 {
+    PK_SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
     LookaheadLimiter limiter;
     limiter.prepare (48000.0);
     auto left = noise (4096, 3.0f, 19);

@@ -589,6 +589,7 @@ TEST (ReverseSwell, RegionIsClampedToTheTrack)
 
 TEST (SpaceKernelsRealtime, ProcessingAllocatesNothing)
 {
+    PK_SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
     StereoReverb reverb;
     reverb.prepare (rate);
     EchoDelay echo;

@@ -500,6 +500,7 @@ TEST (LivePresetChain, TheStutterPresetMutesWholeSlices)
 //==============================================================================
 TEST (LivePresetChain, ProcessAllocatesNothing)
 {
+    PK_SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
     for (int preset = 0; preset < numPresets; ++preset)
     {
         SCOPED_TRACE (preset);

@@ -166,6 +166,7 @@ TEST (LiveZorpChainHandover, FullRetiredSlotsMakeThePendingChainWait)
 
 TEST (LiveZorpChainHandover, ProcessAllocatesNothing)
 {
+    PK_SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
     LiveZorpChainHandover h;
     h.prepare (48000.0, 256);
     h.installNow (makeChain (48000.0));
@@ -226,7 +227,10 @@ TEST (LiveZorpChainHandover, PublisherAndAudioThreadStress)
         stop = true;
         audio.join();
         EXPECT_GT (published, 100);
-        EXPECT_EQ (audioFrees.load(), 0u);
+        if (pk::test::allocationsAreCounted()) // the rest of the test runs under a sanitizer too
+        {
+            EXPECT_EQ (audioFrees.load(), 0u);
+        }
     }
     EXPECT_EQ (LiveZorpChain::liveInstances(), before);
 }

@@ -234,6 +234,7 @@ TEST (LivePresetVoicePair, PrepareEndsACrossfadeAndDropsAPendingSwitch)
 
 TEST (LivePresetVoicePair, ProcessAndSwitchesAllocateNothing)
 {
+    PK_SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
     LivePresetVoicePair pair;
     pair.prepare (48000.0, 256);
     auto l = tone (256, 48000.0), r = l;

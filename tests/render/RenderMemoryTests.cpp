@@ -1,12 +1,16 @@
 // Peak heap use of one render. The render allocates only through operator new (vectors and
 // unique pointers), so this program replaces the global operator new and delete to keep, per
-// thread, the bytes in use and their peak while a meter is running.
+// thread, the bytes in use and their peak while a meter is running. Under any sanitizer the
+// sanitizer's allocator stays in place (its padding would be metered too) and the tests are
+// skipped, saying why.
 
 #include "FullDrop.h"
 #include "RenderTestSupport.h"
 #include "SyntheticVocal.h"
 
 #include "document/PresetTable.h"
+
+#include "SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +20,40 @@
 #include <iostream>
 #include <new>
 
+#if ! defined(PK_TEST_SANITIZED_ALLOCATOR) && ! defined(PLONKWERK_SANITIZER)
+#define PK_TEST_METERS_BYTES 1
+#endif
+
 namespace
 {
 
 thread_local int meters = 0;
 thread_local long long bytesInUse = 0;
 thread_local long long peakBytes = 0;
+
+/** Measures the peak of the bytes allocated on this thread above the level at its start. */
+class PeakMeter
+{
+public:
+    PeakMeter() noexcept
+    {
+        ++meters;
+        startBytes = bytesInUse;
+        peakBytes = bytesInUse;
+    }
+    ~PeakMeter() { --meters; }
+
+    long long peakAboveStart() const noexcept { return peakBytes - startBytes; }
+
+private:
+    long long startBytes = 0;
+};
+
+} // namespace
+
+#if PK_TEST_METERS_BYTES
+namespace
+{
 
 void noteAllocation (void* p) noexcept
 {
@@ -64,24 +96,6 @@ void release (void* p) noexcept
     std::free (p);
 }
 
-/** Measures the peak of the bytes allocated on this thread above the level at its start. */
-class PeakMeter
-{
-public:
-    PeakMeter() noexcept
-    {
-        ++meters;
-        startBytes = bytesInUse;
-        peakBytes = bytesInUse;
-    }
-    ~PeakMeter() { --meters; }
-
-    long long peakAboveStart() const noexcept { return peakBytes - startBytes; }
-
-private:
-    long long startBytes = 0;
-};
-
 } // namespace
 
 void* operator new (std::size_t size) { return allocate (size); }
@@ -120,6 +134,7 @@ void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
 void operator delete (void* p, const std::nothrow_t&) noexcept { release (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { release (p); }
+#endif
 
 namespace pk::drop
 {
@@ -131,6 +146,15 @@ using namespace pk::drop::testing;
 constexpr double sr = 48000.0;
 constexpr long long limitBytes = 64ll * 1024 * 1024;
 
+/** Skips the current test under a sanitizer, whose allocator this program leaves in place. */
+#define PK_SKIP_UNLESS_BYTES_ARE_METERED()                                                                \
+    do                                                                                                    \
+    {                                                                                                     \
+        if (pk::test::builtWithSanitizer)                                                                 \
+            GTEST_SKIP() << "heap bytes are not metered under the sanitizer (" << pk::test::sanitizerName \
+                         << "): its allocator stays in place";                                            \
+    } while (false)
+
 long long peakOfRender (const RenderInput& input, std::size_t& renderedSamples)
 {
     const PeakMeter meter;
@@ -141,6 +165,7 @@ long long peakOfRender (const RenderInput& input, std::size_t& renderedSamples)
 
 TEST (RenderMemory, MeterSeesVectorsAndTheirRelease)
 {
+    PK_SKIP_UNLESS_BYTES_ARE_METERED();
     const PeakMeter meter;
     {
         std::vector<float> big (1 << 20);
@@ -152,6 +177,7 @@ TEST (RenderMemory, MeterSeesVectorsAndTheirRelease)
 
 TEST (RenderMemory, FullDropStaysUnderSixtyFourMebibytes)
 {
+    PK_SKIP_UNLESS_BYTES_ARE_METERED();
     const auto voice = makeSyntheticVocal (4.0, sr);
     const auto sample = makeFullDropSample (sr);
     const auto treatment = makeFullDropTreatment();
@@ -169,6 +195,7 @@ TEST (RenderMemory, FullDropStaysUnderSixtyFourMebibytes)
 
 TEST (RenderMemory, EveryPresetDropStaysUnderSixtyFourMebibytes)
 {
+    PK_SKIP_UNLESS_BYTES_ARE_METERED();
     const auto voice = makeSyntheticVocal (4.0, sr);
     TestVocal vocal { voice.left, voice.right };
     for (int preset = 0; preset < numPresets; ++preset)

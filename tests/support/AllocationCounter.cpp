@@ -3,7 +3,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+namespace
+{
+thread_local int activeCounters = 0;
+thread_local pk::test::AllocationCounts totals;
+} // namespace
+
+// The sanitizers intercept the allocator themselves; under them nothing is counted.
+#if ! defined(PK_TEST_SANITIZED_ALLOCATOR)
 extern "C"
 {
     void* __libc_malloc (std::size_t);
@@ -15,9 +24,6 @@ extern "C"
 
 namespace
 {
-[[maybe_unused]] thread_local int activeCounters = 0;
-thread_local pk::test::AllocationCounts totals;
-
 inline void countAllocation (std::size_t bytes) noexcept
 {
     if (activeCounters > 0)
@@ -33,10 +39,8 @@ inline void countFree (void* p) noexcept
     if (p != nullptr && activeCounters > 0)
         ++totals.frees;
 }
-}
+} // namespace
 
-// The sanitizers intercept the allocator themselves; under them nothing is counted.
-#if ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
 extern "C"
 {
     void* malloc (std::size_t size)
@@ -112,6 +116,43 @@ AllocationCounts ScopedAllocationCounter::counts() const noexcept
 AllocationCounts currentThreadCounts() noexcept
 {
     return totals;
+}
+
+namespace
+{
+/** A malloc and a free made under a counter, through a pointer the compiler cannot see
+    through, so that neither call can be left out. */
+bool counterSeesTheAllocator() noexcept
+{
+    void* (*volatile allocate) (std::size_t) = std::malloc;
+    const ScopedAllocationCounter counter;
+    std::free (allocate (24));
+    const auto seen = counter.counts();
+    return seen.allocations == 1 && seen.frees == 1;
+}
+
+const std::string& reasonNotCounted()
+{
+    static const std::string reason = [] {
+        if (sanitizerOwnsTheAllocator)
+            return std::string ("allocations are not counted under the sanitizer (") + sanitizerName
+                + "): it supplies malloc and free itself";
+        if (! counterSeesTheAllocator())
+            return std::string ("allocations are not counted: another allocator stands in front of this program's malloc");
+        return std::string();
+    }();
+    return reason;
+}
+} // namespace
+
+bool allocationsAreCounted() noexcept
+{
+    return reasonNotCounted().empty();
+}
+
+const char* whyAllocationsAreNotCounted() noexcept
+{
+    return reasonNotCounted().c_str();
 }
 
 } // namespace pk::test
