@@ -3,6 +3,8 @@
 // change of a single output bit fails. The checksums were produced by the straightforward
 // per-sample form of the reverb; run with PK_PRINT_GOLDEN=1 to print the current checksums.
 
+#include "GoldenHash.h"
+
 #include "kernels/DspBasics.h"
 #include "kernels/ReverseSwell.h"
 #include "kernels/StereoReverb.h"
@@ -29,40 +31,8 @@ namespace
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
-bool printGolden()
-{
-    const char* v = std::getenv ("PK_PRINT_GOLDEN");
-    return v != nullptr && std::strcmp (v, "1") == 0;
-}
-
-// 64-bit FNV-1a over the bit patterns of the samples.
-struct Hash
-{
-    std::uint64_t value = 0xcbf29ce484222325ull;
-
-    void add (std::uint32_t word)
-    {
-        for (int b = 0; b < 4; ++b)
-        {
-            value ^= (word >> (8 * b)) & 0xffu;
-            value *= 0x100000001b3ull;
-        }
-    }
-
-    void add (float x)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        add (bits);
-    }
-
-    void add (const std::vector<float>& x)
-    {
-        add (std::uint32_t (x.size()));
-        for (float s : x)
-            add (s);
-    }
-};
+using pk::test::printGolden;
+using Hash = pk::test::GoldenHash;
 
 // The energy of the finite samples (the dry signal of a hostile input keeps its bad samples).
 double energy (const std::vector<float>& x)
