@@ -3,193 +3,401 @@
 namespace pk::drop
 {
 
-// The fixed table of Zorp kinds, row k describing kind k. Slots beyond a row's
-// parameter count hold no texts and zeros.
+namespace
+{
+constexpr auto inPlace = static_cast<std::uint8_t> (EditClass::inPlace);
+constexpr auto timeEdit = static_cast<std::uint8_t> (EditClass::timeEdit);
+constexpr auto tail = static_cast<std::uint8_t> (EditClass::tail);
+} // namespace
+
+// The fixed table of Zorp kinds, row k describing kind k. Slots beyond a row's parameter
+// count hold no texts and zeros. The block effects read their parameters by the enumeration
+// next to their processing (engine/effects), in the order of these rows.
 const std::array<EffectKindSpec, numZorpKinds> EffectCatalogue { {
-    // 0: polish
-    EffectKindSpec { 0, "polish", "Polish", 0, 0, macroNone, 11, { {
-                                                                     { "amount", "Amount", 0.0f, 1.0f, 1.0f },
-                                                                     { "hp_hz", "Low cut", 20.0f, 400.0f, 80.0f },
-                                                                     { "presence_db", "Presence", -6.0f, 8.0f, 2.5f },
-                                                                     { "comp", "Compression", 0.0f, 1.0f, 0.5f },
-                                                                     { "deess", "De-ess", 0.0f, 1.0f, 0.0f },
-                                                                     { "width", "Width", 0.0f, 1.0f, 0.0f },
-                                                                     { "lp_hz", "High cut", 1000.0f, 20000.0f, 20000.0f },
-                                                                     { "low_db", "Low shelf", -6.0f, 8.0f, 0.0f },
-                                                                     { "mid_db", "Mid", -8.0f, 6.0f, 0.0f },
-                                                                     { "air_db", "Air", -6.0f, 8.0f, 0.0f },
-                                                                     { "gain_db", "Output", -12.0f, 12.0f, 0.0f },
-                                                                 } } },
-    // 1: pitch
-    EffectKindSpec { 1, "pitch", "Pitch", 1, 0, macroNone, 3, { {
-                                                                  { "amount", "Amount", 0.0f, 1.0f, 1.0f },
-                                                                  { "semitones", "Semitones", -12.0f, 12.0f, 0.0f },
-                                                                  { "cents", "Fine", -50.0f, 50.0f, 0.0f },
-                                                              } } },
-    // 2: riser
-    EffectKindSpec { 2, "riser", "Riser", 1, 0, macroRiser, 5, { {
-                                                                   { "amount", "Amount", 0.0f, 1.0f, 1.0f },
-                                                                   { "semitones", "Pitch climb", 0.0f, 12.0f, 7.0f },
-                                                                   { "sweep_s", "Sweep time (0 = fit block)", 0.0f, 8.0f, 2.0f },
-                                                                   { "noise", "Noise", 0.0f, 1.0f, 0.4f },
-                                                                   { "filter_hz", "Filter climb", 70.0f, 5000.0f, 2000.0f },
-                                                               } } },
-    // 3: radio
-    EffectKindSpec { 3, "radio", "Tin Can", 2, 0, macroCrush, 5, { {
-                                                                     { "amount", "Amount", 0.0f, 1.0f, 1.0f },
-                                                                     { "low_hz", "Low cut", 60.0f, 1200.0f, 300.0f },
-                                                                     { "high_hz", "High cut", 1500.0f, 16000.0f, 3400.0f },
-                                                                     { "presence_db", "Presence", -6.0f, 8.0f, 3.0f },
-                                                                     { "comp", "Compression", 0.0f, 1.0f, 0.8f },
-                                                                 } } },
-    // 4: crush
-    EffectKindSpec { 4, "crush", "Crush", 2, 0, macroCrush, 4, { {
-                                                                   { "amount", "Amount", 0.0f, 1.0f, 1.0f },
-                                                                   { "bits", "Bit depth", 4.0f, 16.0f, 8.0f },
-                                                                   { "rate_hz", "Sample rate", 2000.0f, 48000.0f, 11025.0f },
-                                                                   { "drive_db", "Drive", 0.0f, 24.0f, 6.0f },
-                                                               } } },
-    // 5: laser
-    EffectKindSpec { 5, "laser", "Laser", 2, 0, macroLaser, 6, { {
-                                                                   { "amount", "Amount", 0.0f, 1.0f, 1.0f },
-                                                                   { "ring_hz", "Ring freq", 200.0f, 3200.0f, 800.0f },
-                                                                   { "shift_hz", "Freq shift", 0.0f, 880.0f, 220.0f },
-                                                                   { "comb", "Metal", 0.0f, 1.0f, 0.3f },
-                                                                   { "ring_mix", "Ring mix", 0.0f, 1.0f, 1.0f },
-                                                                   { "shift_mix", "Shift mix", 0.0f, 1.0f, 1.0f },
-                                                               } } },
-    // 6: doubler
-    EffectKindSpec { 6, "doubler", "Doubler", 2, 0, macroNone, 4, { {
-                                                                      { "amount", "Amount", 0.0f, 1.0f, 1.0f },
-                                                                      { "detune_cents", "Detune", 0.0f, 30.0f, 12.0f },
-                                                                      { "delay_ms", "Delay", 5.0f, 40.0f, 18.0f },
-                                                                      { "spread", "Spread", 0.0f, 1.0f, 0.7f },
-                                                                  } } },
-    // 7: stutter
-    EffectKindSpec { 7, "stutter", "Stutter", 3, 1, macroNone, 5, { {
-                                                                      { "amount", "Amount", 0.0f, 1.0f, 1.0f },
-                                                                      { "beats", "Repeat (beats)", 0.125f, 2.0f, 0.5f },
-                                                                      { "gate", "Gate", 0.0f, 1.0f, 0.5f },
-                                                                      { "pattern", "Pattern (0 random, 1 straight 1/8, 2 roll 1/16, 3 build-up)", 0.0f, 3.0f, 0.0f },
-                                                                      { "seed", "Random seed", 0.0f, 9999.0f, 0.0f },
-                                                                  } } },
-    // 8: tape_stop
-    EffectKindSpec { 8, "tape_stop", "Tape stop", 3, 1, macroNone, 3, { {
-                                                                          { "amount", "Amount", 0.0f, 1.0f, 1.0f },
-                                                                          { "end_rate", "End speed", 0.05f, 1.0f, 0.6f },
-                                                                          { "seconds", "Brake time", 0.2f, 4.0f, 2.0f },
-                                                                      } } },
-    // 9: reverse_swell
-    EffectKindSpec { 9, "reverse_swell", "Reverse swell", 4, 1, macroSpace, 4, { {
-                                                                                   { "amount", "Amount", 0.0f, 1.0f, 1.0f },
-                                                                                   { "grain_ms", "Swell length", 100.0f, 6000.0f, 400.0f },
-                                                                                   { "mix", "Mix", 0.0f, 1.0f, 0.85f },
-                                                                                   { "damping", "Damping", 0.0f, 1.0f, 0.35f },
-                                                                               } } },
-    // 10: echo_throw
-    EffectKindSpec { 10, "echo_throw", "Echo throw", 4, 2, macroThrow, 6, { {
-                                                                              { "amount", "Amount", 0.0f, 1.0f, 1.0f },
-                                                                              { "time_s", "Time", 0.02f, 2.0f, 0.25f },
-                                                                              { "slap_ms", "Slap (fixed ms, 0 = off)", 0.0f, 400.0f, 0.0f },
-                                                                              { "feedback", "Feedback", 0.0f, 0.9f, 0.1f },
-                                                                              { "tail_s", "Fade-out", 0.1f, 6.0f, 0.6f },
-                                                                              { "sync_beats", "Sync (beats, 0 = off)", 0.0f, 2.0f, 0.0f },
-                                                                          } } },
-    // 11: reverb
-    EffectKindSpec { 11, "reverb", "Reverb", 4, 2, macroSpace, 5, { {
-                                                                      { "amount", "Amount", 0.0f, 1.0f, 1.0f },
-                                                                      { "decay_s", "Decay", 0.1f, 8.0f, 1.5f },
-                                                                      { "damping", "Damping", 0.0f, 1.0f, 0.45f },
-                                                                      { "predelay_ms", "Pre-delay", 0.0f, 100.0f, 12.0f },
-                                                                      { "gate_hold_s", "Gate hold", 0.0f, 1.5f, 0.0f },
-                                                                  } } },
-    // 12: reverse
-    EffectKindSpec { 12, "reverse", "Reverse", 3, 1, macroNone, 1, { {
-                                                                       { "amount", "Amount", 0.0f, 1.0f, 1.0f },
-                                                                   } } },
-    // 13: beef
-    EffectKindSpec { 13, "beef", "Beef", 1, 0, macroNone, 4, { {
-                                                                 { "amount", "Amount", 0.0f, 1.0f, 1.0f },
-                                                                 { "body_db", "Body", 0.0f, 12.0f, 5.0f },
-                                                                 { "depth_st", "Depth", -7.0f, 0.0f, -3.0f },
-                                                                 { "width", "Width", 0.0f, 1.0f, 0.4f },
-                                                             } } },
-    // 14: vocoder
-    EffectKindSpec { 14, "vocoder", "Vocoder", 2, 0, macroNone, 4, { {
-                                                                       { "amount", "Mix", 0.0f, 1.0f, 1.0f },
-                                                                       { "carrier_note", "Carrier pitch", 28.0f, 64.0f, 45.0f },
-                                                                       { "tone", "Tone", 0.0f, 1.0f, 0.5f },
-                                                                       { "clarity", "Clarity", 0.0f, 1.0f, 0.5f },
-                                                                   } } },
-    // 15: roaring_20s
-    EffectKindSpec { 15, "roaring_20s", "Roaring 20's", 2, 0, macroNone, 6, { {
-                                                                                { "amount", "Mix", 0.0f, 1.0f, 1.0f },
-                                                                                { "crackle", "Crackle", 0.0f, 1.0f, 0.5f },
-                                                                                { "pops", "Pops", 0.0f, 1.0f, 0.4f },
-                                                                                { "hiss", "Hiss", 0.0f, 1.0f, 0.3f },
-                                                                                { "wobble", "Wobble", 0.0f, 1.0f, 0.3f },
-                                                                                { "gramophone", "Gramophone", 0.0f, 1.0f, 0.7f },
-                                                                            } } },
-    // 16: rewind
-    EffectKindSpec { 16, "rewind", "Rewind", 3, 1, macroNone, 3, { {
-                                                                     { "amount", "Mix", 0.0f, 1.0f, 1.0f },
-                                                                     { "speed", "Spin speed", 1.0f, 8.0f, 3.0f },
-                                                                     { "slow", "Slow-down", 0.0f, 1.0f, 0.6f },
-                                                                 } } },
-    // 17: scratch
-    EffectKindSpec { 17, "scratch", "Scratch", 3, 1, macroNone, 4, { {
-                                                                       { "amount", "Mix", 0.0f, 1.0f, 1.0f },
-                                                                       { "per_beat", "Scratches per beat", 0.5f, 4.0f, 2.0f },
-                                                                       { "reach_s", "Reach", 0.03f, 0.5f, 0.15f },
-                                                                       { "cuts", "Fader cuts", 0.0f, 1.0f, 0.5f },
-                                                                   } } },
-    // 18: filter_sweep
-    EffectKindSpec { 18, "filter_sweep", "Filter sweep", 2, 0, macroNone, 5, { {
-                                                                                 { "amount", "Mix", 0.0f, 1.0f, 1.0f },
-                                                                                 { "mode", "Mode (0 low-pass, 1 high-pass, 2 band-pass)", 0.0f, 2.0f, 0.0f },
-                                                                                 { "from_hz", "From", 40.0f, 18000.0f, 300.0f },
-                                                                                 { "to_hz", "To", 40.0f, 18000.0f, 12000.0f },
-                                                                                 { "resonance", "Resonance", 0.0f, 1.0f, 0.4f },
-                                                                             } } },
-    // 19: jet
-    EffectKindSpec { 19, "jet", "Jet", 2, 0, macroNone, 4, { {
-                                                               { "amount", "Mix", 0.0f, 1.0f, 1.0f },
-                                                               { "rate_hz", "Rate", 0.05f, 2.0f, 0.3f },
-                                                               { "depth", "Depth", 0.0f, 1.0f, 0.8f },
-                                                               { "feedback", "Feedback", 0.0f, 0.9f, 0.6f },
-                                                           } } },
-    // 20: hard_tune
-    EffectKindSpec { 20, "hard_tune", "Hard-tune", 1, 0, macroNone, 4, { {
-                                                                           { "amount", "Mix", 0.0f, 1.0f, 1.0f },
-                                                                           { "key", "Key (0 C .. 11 B)", 0.0f, 11.0f, 0.0f },
-                                                                           { "scale", "Scale (0 chromatic, 1 major, 2 minor)", 0.0f, 2.0f, 0.0f },
-                                                                           { "speed", "Speed", 0.0f, 1.0f, 0.9f },
-                                                                       } } },
-    // 21: megaphone
-    EffectKindSpec { 21, "megaphone", "Megaphone", 2, 0, macroNone, 3, { {
-                                                                           { "amount", "Mix", 0.0f, 1.0f, 1.0f },
-                                                                           { "drive", "Drive", 0.0f, 1.0f, 0.5f },
-                                                                           { "size", "Size", 0.0f, 1.0f, 0.0f },
-                                                                       } } },
-    // 22: spin
-    EffectKindSpec { 22, "spin", "Spin", 4, 0, macroNone, 3, { {
-                                                                 { "amount", "Mix", 0.0f, 1.0f, 1.0f },
-                                                                 { "rate_hz", "Rate", 0.05f, 2.0f, 0.5f },
-                                                                 { "width", "Width", 0.0f, 1.0f, 0.9f },
-                                                             } } },
-    // 23: ghost
-    EffectKindSpec { 23, "ghost", "Ghost", 4, 2, macroNone, 4, { {
-                                                                   { "amount", "Level", 0.0f, 1.0f, 0.6f },
-                                                                   { "pitch_st", "Pitch", 0.0f, 24.0f, 12.0f },
-                                                                   { "air", "Air", 0.0f, 1.0f, 0.6f },
-                                                                   { "decay_s", "Decay", 0.5f, 8.0f, 4.0f },
-                                                               } } },
-    // 24: pump
-    EffectKindSpec { 24, "pump", "Pump", 4, 0, macroNone, 3, { {
-                                                                 { "amount", "Depth", 0.0f, 1.0f, 0.8f },
-                                                                 { "beats", "Rate (beats)", 0.25f, 4.0f, 1.0f },
-                                                                 { "release", "Release", 0.1f, 1.0f, 0.6f },
-                                                             } } },
+    {
+        .kind = 0,
+        .id = "polish",
+        .label = "Polish",
+        .stage = 0,
+        .editClass = inPlace,
+        .macroIndex = macroNone,
+        .paramCount = 11,
+        .params = { {
+            { .id = "amount", .label = "Amount", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "hp_hz", .label = "Low cut", .minValue = 20.0f, .maxValue = 400.0f, .defaultValue = 80.0f },
+            { .id = "presence_db", .label = "Presence", .minValue = -6.0f, .maxValue = 8.0f, .defaultValue = 2.5f },
+            { .id = "comp", .label = "Compression", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.5f },
+            { .id = "deess", .label = "De-ess", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.0f },
+            { .id = "width", .label = "Width", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.0f },
+            { .id = "lp_hz", .label = "High cut", .minValue = 1000.0f, .maxValue = 20000.0f, .defaultValue = 20000.0f },
+            { .id = "low_db", .label = "Low shelf", .minValue = -6.0f, .maxValue = 8.0f, .defaultValue = 0.0f },
+            { .id = "mid_db", .label = "Mid", .minValue = -8.0f, .maxValue = 6.0f, .defaultValue = 0.0f },
+            { .id = "air_db", .label = "Air", .minValue = -6.0f, .maxValue = 8.0f, .defaultValue = 0.0f },
+            { .id = "gain_db", .label = "Output", .minValue = -12.0f, .maxValue = 12.0f, .defaultValue = 0.0f },
+        } },
+    },
+    {
+        .kind = 1,
+        .id = "pitch",
+        .label = "Pitch",
+        .stage = 1,
+        .editClass = inPlace,
+        .macroIndex = macroNone,
+        .paramCount = 3,
+        .params = { {
+            { .id = "amount", .label = "Amount", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "semitones", .label = "Semitones", .minValue = -12.0f, .maxValue = 12.0f, .defaultValue = 0.0f },
+            { .id = "cents", .label = "Fine", .minValue = -50.0f, .maxValue = 50.0f, .defaultValue = 0.0f },
+        } },
+    },
+    {
+        .kind = 2,
+        .id = "riser",
+        .label = "Riser",
+        .stage = 1,
+        .editClass = inPlace,
+        .macroIndex = macroRiser,
+        .paramCount = 5,
+        .params = { {
+            { .id = "amount", .label = "Amount", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "semitones", .label = "Pitch climb", .minValue = 0.0f, .maxValue = 12.0f, .defaultValue = 7.0f },
+            { .id = "sweep_s", .label = "Sweep time (0 = fit block)", .minValue = 0.0f, .maxValue = 8.0f, .defaultValue = 2.0f },
+            { .id = "noise", .label = "Noise", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.4f },
+            { .id = "filter_hz", .label = "Filter climb", .minValue = 70.0f, .maxValue = 5000.0f, .defaultValue = 2000.0f },
+        } },
+    },
+    {
+        .kind = 3,
+        .id = "radio",
+        .label = "Tin Can",
+        .stage = 2,
+        .editClass = inPlace,
+        .macroIndex = macroCrush,
+        .paramCount = 5,
+        .params = { {
+            { .id = "amount", .label = "Amount", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "low_hz", .label = "Low cut", .minValue = 60.0f, .maxValue = 1200.0f, .defaultValue = 300.0f },
+            { .id = "high_hz", .label = "High cut", .minValue = 1500.0f, .maxValue = 16000.0f, .defaultValue = 3400.0f },
+            { .id = "presence_db", .label = "Presence", .minValue = -6.0f, .maxValue = 8.0f, .defaultValue = 3.0f },
+            { .id = "comp", .label = "Compression", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.8f },
+        } },
+    },
+    {
+        .kind = 4,
+        .id = "crush",
+        .label = "Crush",
+        .stage = 2,
+        .editClass = inPlace,
+        .macroIndex = macroCrush,
+        .paramCount = 4,
+        .params = { {
+            { .id = "amount", .label = "Amount", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "bits", .label = "Bit depth", .minValue = 4.0f, .maxValue = 16.0f, .defaultValue = 8.0f },
+            { .id = "rate_hz", .label = "Sample rate", .minValue = 2000.0f, .maxValue = 48000.0f, .defaultValue = 11025.0f },
+            { .id = "drive_db", .label = "Drive", .minValue = 0.0f, .maxValue = 24.0f, .defaultValue = 6.0f },
+        } },
+    },
+    {
+        .kind = 5,
+        .id = "laser",
+        .label = "Laser",
+        .stage = 2,
+        .editClass = inPlace,
+        .macroIndex = macroLaser,
+        .paramCount = 6,
+        .params = { {
+            { .id = "amount", .label = "Amount", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "ring_hz", .label = "Ring freq", .minValue = 200.0f, .maxValue = 3200.0f, .defaultValue = 800.0f },
+            { .id = "shift_hz", .label = "Freq shift", .minValue = 0.0f, .maxValue = 880.0f, .defaultValue = 220.0f },
+            { .id = "comb", .label = "Metal", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.3f },
+            { .id = "ring_mix", .label = "Ring mix", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "shift_mix", .label = "Shift mix", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+        } },
+    },
+    {
+        .kind = 6,
+        .id = "doubler",
+        .label = "Doubler",
+        .stage = 2,
+        .editClass = inPlace,
+        .macroIndex = macroNone,
+        .paramCount = 4,
+        .params = { {
+            { .id = "amount", .label = "Amount", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "detune_cents", .label = "Detune", .minValue = 0.0f, .maxValue = 30.0f, .defaultValue = 12.0f },
+            { .id = "delay_ms", .label = "Delay", .minValue = 5.0f, .maxValue = 40.0f, .defaultValue = 18.0f },
+            { .id = "spread", .label = "Spread", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.7f },
+        } },
+    },
+    {
+        .kind = 7,
+        .id = "stutter",
+        .label = "Stutter",
+        .stage = 3,
+        .editClass = timeEdit,
+        .macroIndex = macroNone,
+        .paramCount = 5,
+        .params = { {
+            { .id = "amount", .label = "Amount", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "beats", .label = "Repeat (beats)", .minValue = 0.125f, .maxValue = 2.0f, .defaultValue = 0.5f },
+            { .id = "gate", .label = "Gate", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.5f },
+            { .id = "pattern", .label = "Pattern (0 random, 1 straight 1/8, 2 roll 1/16, 3 build-up)", .minValue = 0.0f, .maxValue = 3.0f, .defaultValue = 0.0f },
+            { .id = "seed", .label = "Random seed", .minValue = 0.0f, .maxValue = 9999.0f, .defaultValue = 0.0f },
+        } },
+    },
+    {
+        .kind = 8,
+        .id = "tape_stop",
+        .label = "Tape stop",
+        .stage = 3,
+        .editClass = timeEdit,
+        .macroIndex = macroNone,
+        .paramCount = 3,
+        .params = { {
+            { .id = "amount", .label = "Amount", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "end_rate", .label = "End speed", .minValue = 0.05f, .maxValue = 1.0f, .defaultValue = 0.6f },
+            { .id = "seconds", .label = "Brake time", .minValue = 0.2f, .maxValue = 4.0f, .defaultValue = 2.0f },
+        } },
+    },
+    {
+        .kind = 9,
+        .id = "reverse_swell",
+        .label = "Reverse swell",
+        .stage = 4,
+        .editClass = timeEdit,
+        .macroIndex = macroSpace,
+        .paramCount = 4,
+        .params = { {
+            { .id = "amount", .label = "Amount", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "grain_ms", .label = "Swell length", .minValue = 100.0f, .maxValue = 6000.0f, .defaultValue = 400.0f },
+            { .id = "mix", .label = "Mix", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.85f },
+            { .id = "damping", .label = "Damping", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.35f },
+        } },
+    },
+    {
+        .kind = 10,
+        .id = "echo_throw",
+        .label = "Echo throw",
+        .stage = 4,
+        .editClass = tail,
+        .macroIndex = macroThrow,
+        .paramCount = 6,
+        .params = { {
+            { .id = "amount", .label = "Amount", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "time_s", .label = "Time", .minValue = 0.02f, .maxValue = 2.0f, .defaultValue = 0.25f },
+            { .id = "slap_ms", .label = "Slap (fixed ms, 0 = off)", .minValue = 0.0f, .maxValue = 400.0f, .defaultValue = 0.0f },
+            { .id = "feedback", .label = "Feedback", .minValue = 0.0f, .maxValue = 0.9f, .defaultValue = 0.1f },
+            { .id = "tail_s", .label = "Fade-out", .minValue = 0.1f, .maxValue = 6.0f, .defaultValue = 0.6f },
+            { .id = "sync_beats", .label = "Sync (beats, 0 = off)", .minValue = 0.0f, .maxValue = 2.0f, .defaultValue = 0.0f },
+        } },
+    },
+    {
+        .kind = 11,
+        .id = "reverb",
+        .label = "Reverb",
+        .stage = 4,
+        .editClass = tail,
+        .macroIndex = macroSpace,
+        .paramCount = 5,
+        .params = { {
+            { .id = "amount", .label = "Amount", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "decay_s", .label = "Decay", .minValue = 0.1f, .maxValue = 8.0f, .defaultValue = 1.5f },
+            { .id = "damping", .label = "Damping", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.45f },
+            { .id = "predelay_ms", .label = "Pre-delay", .minValue = 0.0f, .maxValue = 100.0f, .defaultValue = 12.0f },
+            { .id = "gate_hold_s", .label = "Gate hold", .minValue = 0.0f, .maxValue = 1.5f, .defaultValue = 0.0f },
+        } },
+    },
+    {
+        .kind = 12,
+        .id = "reverse",
+        .label = "Reverse",
+        .stage = 3,
+        .editClass = timeEdit,
+        .macroIndex = macroNone,
+        .paramCount = 1,
+        .params = { {
+            { .id = "amount", .label = "Amount", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+        } },
+    },
+    {
+        .kind = 13,
+        .id = "beef",
+        .label = "Beef",
+        .stage = 1,
+        .editClass = inPlace,
+        .macroIndex = macroNone,
+        .paramCount = 4,
+        .params = { {
+            { .id = "amount", .label = "Amount", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "body_db", .label = "Body", .minValue = 0.0f, .maxValue = 12.0f, .defaultValue = 5.0f },
+            { .id = "depth_st", .label = "Depth", .minValue = -7.0f, .maxValue = 0.0f, .defaultValue = -3.0f },
+            { .id = "width", .label = "Width", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.4f },
+        } },
+    },
+    {
+        .kind = 14,
+        .id = "vocoder",
+        .label = "Vocoder",
+        .stage = 2,
+        .editClass = inPlace,
+        .macroIndex = macroNone,
+        .paramCount = 4,
+        .params = { {
+            { .id = "amount", .label = "Mix", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "carrier_note", .label = "Carrier pitch", .minValue = 28.0f, .maxValue = 64.0f, .defaultValue = 45.0f },
+            { .id = "tone", .label = "Tone", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.5f },
+            { .id = "clarity", .label = "Clarity", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.5f },
+        } },
+    },
+    {
+        .kind = 15,
+        .id = "roaring_20s",
+        .label = "Roaring 20's",
+        .stage = 2,
+        .editClass = inPlace,
+        .macroIndex = macroNone,
+        .paramCount = 6,
+        .params = { {
+            { .id = "amount", .label = "Mix", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "crackle", .label = "Crackle", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.5f },
+            { .id = "pops", .label = "Pops", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.4f },
+            { .id = "hiss", .label = "Hiss", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.3f },
+            { .id = "wobble", .label = "Wobble", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.3f },
+            { .id = "gramophone", .label = "Gramophone", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.7f },
+        } },
+    },
+    {
+        .kind = 16,
+        .id = "rewind",
+        .label = "Rewind",
+        .stage = 3,
+        .editClass = timeEdit,
+        .macroIndex = macroNone,
+        .paramCount = 3,
+        .params = { {
+            { .id = "amount", .label = "Mix", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "speed", .label = "Spin speed", .minValue = 1.0f, .maxValue = 8.0f, .defaultValue = 3.0f },
+            { .id = "slow", .label = "Slow-down", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.6f },
+        } },
+    },
+    {
+        .kind = 17,
+        .id = "scratch",
+        .label = "Scratch",
+        .stage = 3,
+        .editClass = timeEdit,
+        .macroIndex = macroNone,
+        .paramCount = 4,
+        .params = { {
+            { .id = "amount", .label = "Mix", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "per_beat", .label = "Scratches per beat", .minValue = 0.5f, .maxValue = 4.0f, .defaultValue = 2.0f },
+            { .id = "reach_s", .label = "Reach", .minValue = 0.03f, .maxValue = 0.5f, .defaultValue = 0.15f },
+            { .id = "cuts", .label = "Fader cuts", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.5f },
+        } },
+    },
+    {
+        .kind = 18,
+        .id = "filter_sweep",
+        .label = "Filter sweep",
+        .stage = 2,
+        .editClass = inPlace,
+        .macroIndex = macroNone,
+        .paramCount = 5,
+        .params = { {
+            { .id = "amount", .label = "Mix", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "mode", .label = "Mode (0 low-pass, 1 high-pass, 2 band-pass)", .minValue = 0.0f, .maxValue = 2.0f, .defaultValue = 0.0f },
+            { .id = "from_hz", .label = "From", .minValue = 40.0f, .maxValue = 18000.0f, .defaultValue = 300.0f },
+            { .id = "to_hz", .label = "To", .minValue = 40.0f, .maxValue = 18000.0f, .defaultValue = 12000.0f },
+            { .id = "resonance", .label = "Resonance", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.4f },
+        } },
+    },
+    {
+        .kind = 19,
+        .id = "jet",
+        .label = "Jet",
+        .stage = 2,
+        .editClass = inPlace,
+        .macroIndex = macroNone,
+        .paramCount = 4,
+        .params = { {
+            { .id = "amount", .label = "Mix", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "rate_hz", .label = "Rate", .minValue = 0.05f, .maxValue = 2.0f, .defaultValue = 0.3f },
+            { .id = "depth", .label = "Depth", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.8f },
+            { .id = "feedback", .label = "Feedback", .minValue = 0.0f, .maxValue = 0.9f, .defaultValue = 0.6f },
+        } },
+    },
+    {
+        .kind = 20,
+        .id = "hard_tune",
+        .label = "Hard-tune",
+        .stage = 1,
+        .editClass = inPlace,
+        .macroIndex = macroNone,
+        .paramCount = 4,
+        .params = { {
+            { .id = "amount", .label = "Mix", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "key", .label = "Key (0 C .. 11 B)", .minValue = 0.0f, .maxValue = 11.0f, .defaultValue = 0.0f },
+            { .id = "scale", .label = "Scale (0 chromatic, 1 major, 2 minor)", .minValue = 0.0f, .maxValue = 2.0f, .defaultValue = 0.0f },
+            { .id = "speed", .label = "Speed", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.9f },
+        } },
+    },
+    {
+        .kind = 21,
+        .id = "megaphone",
+        .label = "Megaphone",
+        .stage = 2,
+        .editClass = inPlace,
+        .macroIndex = macroNone,
+        .paramCount = 3,
+        .params = { {
+            { .id = "amount", .label = "Mix", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "drive", .label = "Drive", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.5f },
+            { .id = "size", .label = "Size", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.0f },
+        } },
+    },
+    {
+        .kind = 22,
+        .id = "spin",
+        .label = "Spin",
+        .stage = 4,
+        .editClass = inPlace,
+        .macroIndex = macroNone,
+        .paramCount = 3,
+        .params = { {
+            { .id = "amount", .label = "Mix", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 1.0f },
+            { .id = "rate_hz", .label = "Rate", .minValue = 0.05f, .maxValue = 2.0f, .defaultValue = 0.5f },
+            { .id = "width", .label = "Width", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.9f },
+        } },
+    },
+    {
+        .kind = 23,
+        .id = "ghost",
+        .label = "Ghost",
+        .stage = 4,
+        .editClass = tail,
+        .macroIndex = macroNone,
+        .paramCount = 4,
+        .params = { {
+            { .id = "amount", .label = "Level", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.6f },
+            { .id = "pitch_st", .label = "Pitch", .minValue = 0.0f, .maxValue = 24.0f, .defaultValue = 12.0f },
+            { .id = "air", .label = "Air", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.6f },
+            { .id = "decay_s", .label = "Decay", .minValue = 0.5f, .maxValue = 8.0f, .defaultValue = 4.0f },
+        } },
+    },
+    {
+        .kind = 24,
+        .id = "pump",
+        .label = "Pump",
+        .stage = 4,
+        .editClass = inPlace,
+        .macroIndex = macroNone,
+        .paramCount = 3,
+        .params = { {
+            { .id = "amount", .label = "Depth", .minValue = 0.0f, .maxValue = 1.0f, .defaultValue = 0.8f },
+            { .id = "beats", .label = "Rate (beats)", .minValue = 0.25f, .maxValue = 4.0f, .defaultValue = 1.0f },
+            { .id = "release", .label = "Release", .minValue = 0.1f, .maxValue = 1.0f, .defaultValue = 0.6f },
+        } },
+    },
 } };
 
 const EffectKindSpec& catalogueEntry (int kind) noexcept
