@@ -10,6 +10,7 @@
 #include "kernels/StereoWideners.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace pk::drop
 {
@@ -17,6 +18,18 @@ namespace
 {
 
 float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+/** The parameters of "beef", in the order of its catalogue row. */
+namespace param
+{
+enum Beef : std::size_t
+{
+    amount,
+    bodyDb,
+    depthSt,
+    width,
+};
+} // namespace param
 
 class BeefFx final : public BlockEffect
 {
@@ -27,9 +40,9 @@ public:
         const double sr = args.sampleRate;
 
         // A value that is not finite (never in a sanitised Treatment) turns its stage off.
-        depth = finiteOrZero (args.amount * p[2]);
-        body = finiteOrZero (args.amount * p[1]);
-        width = finiteOrZero (args.amount * p[3]);
+        depth = finiteOrZero (args.amount * p[param::depthSt]);
+        body = finiteOrZero (args.amount * p[param::bodyDb]);
+        width = finiteOrZero (args.amount * p[param::width]);
         gain = std::pow (10.0f, -0.35f * body * 0.05f);
 
         shifter.prepare (sr);

@@ -5,10 +5,24 @@
 #include "effects/EffectRules.h"
 #include "kernels/Character.h"
 
+#include <cstddef>
+
 namespace pk::drop
 {
 namespace
 {
+
+/** The parameters of "crush", in the order of its catalogue row. */
+namespace param
+{
+enum Crush : std::size_t
+{
+    amount,
+    bits,
+    rateHz,
+    driveDb,
+};
+} // namespace param
 
 class CrushFx final : public BlockEffect
 {
@@ -17,9 +31,9 @@ public:
     {
         const auto& p = args.block.params;
         crusher.prepare (args.sampleRate);
-        bits = p[1];
-        rateHz = p[2];
-        driveDb = p[3];
+        bits = p[param::bits];
+        rateHz = p[param::rateHz];
+        driveDb = p[param::driveDb];
     }
 
     void process (float* left, float* right, int numSamples, int) noexcept override

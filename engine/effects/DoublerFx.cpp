@@ -5,16 +5,29 @@
 #include "effects/EffectClasses.h"
 #include "effects/EffectRules.h"
 #include "kernels/DspBasics.h"
+#include "kernels/MathConstants.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace pk::drop
 {
 namespace
 {
 
-constexpr float twoPi = 6.2831855f;
 constexpr float lfoRadiansPerSecond = 1.9477875f; // 0.31 Hz
+
+/** The parameters of "doubler", in the order of its catalogue row. */
+namespace param
+{
+enum Doubler : std::size_t
+{
+    amount,
+    detuneCents,
+    delayMs,
+    spread,
+};
+} // namespace param
 
 class DoublerFx final : public BlockEffect
 {
@@ -28,10 +41,10 @@ public:
         leftLine.prepare (lineLength);
         rightLine.prepare (lineLength);
 
-        spread = fxrules::bounded (p[3], 0.0f, 1.0f);
-        baseLeft = p[2] * 0.001f * sr;
+        spread = fxrules::bounded (p[param::spread], 0.0f, 1.0f);
+        baseLeft = p[param::delayMs] * 0.001f * sr;
         baseRight = baseLeft * (27.0f / 19.0f);
-        depthLeft = fxrules::upperBound ((std::pow (2.0f, p[1] / 1200.0f) - 1.0f) * sr / lfoRadiansPerSecond,
+        depthLeft = fxrules::upperBound ((std::pow (2.0f, p[param::detuneCents] / 1200.0f) - 1.0f) * sr / lfoRadiansPerSecond,
                                          0.9f * baseLeft);
         depthRight = fxrules::upperBound (depthLeft * 1.3124999f, 0.9f * baseRight);
         increment = lfoRadiansPerSecond / sr;
@@ -49,8 +62,8 @@ public:
         for (int i = 0; i < numSamples; ++i)
         {
             phase += increment;
-            if (phase > twoPi)
-                phase -= twoPi;
+            if (phase > twoPi<float>)
+                phase -= twoPi<float>;
 
             leftLine.write (left[i]);
             rightLine.write (right[i]);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace pk::drop
@@ -17,6 +18,20 @@ namespace
 
 constexpr int scratchSize = 512;
 
+/** The parameters of "echo_throw", in the order of its catalogue row. */
+namespace param
+{
+enum EchoThrow : std::size_t
+{
+    amount,
+    timeS,
+    slapMs,
+    feedback,
+    tailS,
+    syncBeats,
+};
+} // namespace param
+
 class EchoThrowFx final : public BlockEffect
 {
 public:
@@ -24,18 +39,18 @@ public:
         : end (args.endSample)
     {
         const auto& p = args.block.params;
-        const float slapMs = p[2];
-        const float syncBeats = p[5];
+        const float slapMs = p[param::slapMs];
+        const float syncBeats = p[param::syncBeats];
 
         if (slapMs > 0.0f)
             timeSeconds = slapMs * 0.001f;
         else if (syncBeats > 0.0f)
             timeSeconds = std::min (2.0f, syncBeats * 60.0f / args.tempo);
         else
-            timeSeconds = p[1];
+            timeSeconds = p[param::timeS];
 
-        feedback = p[3];
-        fadeLength = fxrules::lowerBound ((double) p[4] * args.sampleRate, 1.0);
+        feedback = p[param::feedback];
+        fadeLength = fxrules::lowerBound ((double) p[param::tailS] * args.sampleRate, 1.0);
         holdSamples = fxrules::truncSamples (2.6, args.sampleRate);
 
         echo.prepare (args.sampleRate);

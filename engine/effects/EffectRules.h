@@ -4,6 +4,8 @@
 // time becomes a coefficient, how seconds become a sample count that fits an int, and how a
 // periodic effect finds its phase on the timeline.
 
+#include "kernels/DspBasics.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -74,17 +76,16 @@ inline std::int64_t phaseIn (std::int64_t offset, std::int64_t period) noexcept
     return c;
 }
 
-/** Replaces non-finite samples, and samples of magnitude 16 or more, by 0. The effects run
-    this over what enters their filters and delay lines, so one bad host sample cannot leave
-    a recursive state NaN for the rest of the effect's life. */
+/** The one sanitising rule (`sanitiseSample`) over a block: non-finite samples, and samples of
+    magnitude 16 or more, become 0. The effects run this over what enters their filters and
+    delay lines, so one bad host sample cannot leave a recursive state NaN for the rest of the
+    effect's life. */
 inline void sanitiseBlock (float* left, float* right, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        if (! (std::abs (left[i]) < 16.0f))
-            left[i] = 0.0f;
-        if (! (std::abs (right[i]) < 16.0f))
-            right[i] = 0.0f;
+        left[i] = sanitiseSample (left[i]);
+        right[i] = sanitiseSample (right[i]);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace pk::drop
@@ -24,6 +25,19 @@ enum SweepMode
     bandPassMode = 2
 };
 
+/** The parameters of "filter_sweep", in the order of its catalogue row. */
+namespace param
+{
+enum FilterSweep : std::size_t
+{
+    amount,
+    mode,
+    fromHz,
+    toHz,
+    resonance,
+};
+} // namespace param
+
 class FilterSweepFx final : public BlockEffect
 {
 public:
@@ -35,10 +49,10 @@ public:
         leftFilter.init (args.sampleRate);
         rightFilter.init (args.sampleRate);
 
-        mode = std::isfinite (p[1]) ? (int) fxrules::bounded (std::round (p[1]), 0.0f, 2.0f) : lowPassMode;
-        from = fxrules::bounded (p[2], 40.0f, 18000.0f);
-        to = fxrules::bounded (p[3], 40.0f, 18000.0f);
-        q = 0.7f + 7.3f * fxrules::bounded (p[4], 0.0f, 1.0f);
+        mode = std::isfinite (p[param::mode]) ? (int) fxrules::bounded (std::round (p[param::mode]), 0.0f, 2.0f) : lowPassMode;
+        from = fxrules::bounded (p[param::fromHz], 40.0f, 18000.0f);
+        to = fxrules::bounded (p[param::toHz], 40.0f, 18000.0f);
+        q = 0.7f + 7.3f * fxrules::bounded (p[param::resonance], 0.0f, 1.0f);
         bandGain = std::max (1.0f, std::sqrt (q)) / q;
 
         // In 64 bits: a block range spanning most of the int range must not wrap.

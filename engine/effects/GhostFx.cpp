@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace pk::drop
 {
@@ -19,6 +20,18 @@ namespace
 {
 
 constexpr int scratchSize = 512;
+
+/** The parameters of "ghost", in the order of its catalogue row. */
+namespace param
+{
+enum Ghost : std::size_t
+{
+    amount,
+    pitchSt,
+    air,
+    decayS,
+};
+} // namespace param
 
 class GhostFx final : public BlockEffect
 {
@@ -28,9 +41,9 @@ public:
         const auto& p = args.block.params;
         const double sr = args.sampleRate;
 
-        pitch = fxrules::bounded (p[1], 0.0f, 24.0f);
-        air = fxrules::bounded (p[2], 0.0f, 1.0f);
-        decay = fxrules::bounded (p[3], 0.5f, 8.0f);
+        pitch = fxrules::bounded (p[param::pitchSt], 0.0f, 24.0f);
+        air = fxrules::bounded (p[param::air], 0.0f, 1.0f);
+        decay = fxrules::bounded (p[param::decayS], 0.5f, 8.0f);
 
         shifter.prepare (sr);
         reverb.prepare (sr);

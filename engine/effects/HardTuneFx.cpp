@@ -6,15 +6,15 @@
 #include "effects/EffectRules.h"
 #include "effects/YinPitchDetector.h"
 #include "kernels/DspBasics.h"
+#include "kernels/GrainCrossfade.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace pk::drop
 {
 namespace
 {
-
-constexpr float pi = 3.14159265f;
 
 /** A mode-like parameter: rounded half away from zero, bounded, 0 when not finite. */
 int roundedChoice (float value, int highest) noexcept
@@ -24,6 +24,18 @@ int roundedChoice (float value, int highest) noexcept
     return (int) fxrules::bounded (std::round (value), 0.0f, (float) highest);
 }
 
+/** The parameters of "hard_tune", in the order of its catalogue row. */
+namespace param
+{
+enum HardTune : std::size_t
+{
+    amount,
+    key,
+    scale,
+    speed,
+};
+} // namespace param
+
 class HardTuneFx final : public BlockEffect
 {
 public:
@@ -32,11 +44,11 @@ public:
         const auto& p = args.block.params;
 
         detector.init (args.sampleRate);
-        key = roundedChoice (p[1], 11);
-        scale = roundedChoice (p[2], 2);
+        key = roundedChoice (p[param::key], 11);
+        scale = roundedChoice (p[param::scale], 2);
         sr = (float) args.sampleRate;
 
-        const float e = 1.0f - fxrules::bounded (p[3], 0.0f, 1.0f);
+        const float e = 1.0f - fxrules::bounded (p[param::speed], 0.0f, 1.0f);
         const float t = 150.0f * e * e; // milliseconds
         correctionCoefficient = t < 0.5f ? 1.0f : 1.0f - std::exp (-1.0f / (t * 0.001f * sr));
         releaseCoefficient = 1.0f - std::exp (-1.0f / (0.08f * sr));
@@ -87,21 +99,14 @@ public:
             phase -= std::floor (phase);
             if (phase >= 1.0f) // a tiny negative phase can round up to exactly 1
                 phase = 0.0f;
-            float phase2 = phase + 0.5f;
-            if (phase2 >= 1.0f)
-                phase2 -= 1.0f;
-
-            const float sA = std::sin (pi * phase);
-            const float sB = std::sin (pi * phase2);
-            const float wA = sA * sA;
-            const float wB = sB * sB;
-            const float dA = (1.0f - phase) * grain;
-            const float dB = (1.0f - phase2) * grain;
+            const auto grains = GrainPair::at (phase);
+            const float dA = (1.0f - grains.phaseA) * grain;
+            const float dB = (1.0f - grains.phaseB) * grain;
 
             leftLine.write (left[i]);
             rightLine.write (right[i]);
-            left[i] = wA * leftLine.readLinear (dA) + wB * leftLine.readLinear (dB);
-            right[i] = wA * rightLine.readLinear (dA) + wB * rightLine.readLinear (dB);
+            left[i] = grains.mix (leftLine, dA, dB);
+            right[i] = grains.mix (rightLine, dA, dB);
         }
     }
 

@@ -5,8 +5,10 @@
 #include "effects/EffectClasses.h"
 #include "effects/EffectRules.h"
 #include "kernels/DspBasics.h"
+#include "kernels/MathConstants.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace pk::drop
@@ -14,8 +16,17 @@ namespace pk::drop
 namespace
 {
 
-constexpr float twoPi = 6.2831855f;
-constexpr float halfPi = 1.5707964f;
+/** The parameters of "jet", in the order of its catalogue row. */
+namespace param
+{
+enum Jet : std::size_t
+{
+    amount,
+    rateHz,
+    depth,
+    feedback,
+};
+} // namespace param
 
 class JetFx final : public BlockEffect
 {
@@ -26,11 +37,11 @@ public:
         const auto& p = args.block.params;
         const float sr = (float) args.sampleRate;
 
-        increment = fxrules::bounded (p[1], 0.05f, 2.0f) * twoPi / sr;
-        period = twoPi / increment;
-        depth = fxrules::bounded (p[2], 0.0f, 1.0f) * 0.004f * sr;
+        increment = fxrules::bounded (p[param::rateHz], 0.05f, 2.0f) * twoPi<float> / sr;
+        period = twoPi<float> / increment;
+        depth = fxrules::bounded (p[param::depth], 0.0f, 1.0f) * 0.004f * sr;
         minimum = 0.00025f * sr;
-        feedback = fxrules::bounded (p[3], 0.0f, 0.9f);
+        feedback = fxrules::bounded (p[param::feedback], 0.0f, 0.9f);
         outputGain = (1.0f - 0.35f * feedback) * 0.85f;
 
         const int length = fxrules::truncSamples (depth + minimum, 1.0, 1 << 28) + 16;
@@ -49,7 +60,7 @@ public:
         {
             const float theta = (float) i * increment + base;
             const float dLeft = minimum + depth * (0.5f - 0.5f * std::cos (theta));
-            const float dRight = minimum + depth * (0.5f - 0.5f * std::cos (theta - halfPi));
+            const float dRight = minimum + depth * (0.5f - 0.5f * std::cos (theta - halfPi<float>));
 
             left[i] = runChannel (leftLine, left[i], dLeft);
             right[i] = runChannel (rightLine, right[i], dRight);

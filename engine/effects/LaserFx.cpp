@@ -6,11 +6,26 @@
 #include "kernels/Character.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace pk::drop
 {
 namespace
 {
+
+/** The parameters of "laser", in the order of its catalogue row. */
+namespace param
+{
+enum Laser : std::size_t
+{
+    amount,
+    ringHz,
+    shiftHz,
+    comb,
+    ringMix,
+    shiftMix,
+};
+} // namespace param
 
 class LaserFx final : public BlockEffect
 {
@@ -24,11 +39,11 @@ public:
         shifter.prepare (sr);
         comb.prepare (sr);
 
-        ringHz = p[1];
-        shiftHz = p[2];
-        metal = p[3];
-        ringMix = p[4];
-        shiftMix = p[5];
+        ringHz = p[param::ringHz];
+        shiftHz = p[param::shiftHz];
+        metal = p[param::comb];
+        ringMix = p[param::ringMix];
+        shiftMix = p[param::shiftMix];
 
         combHz = 140.0f * std::pow (2.0f, 2.5f * metal);
         combFeedback = 0.55f + 0.35f * metal;

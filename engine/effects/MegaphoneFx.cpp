@@ -9,6 +9,7 @@
 #include "kernels/StereoReverb.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace pk::drop
 {
@@ -21,6 +22,17 @@ constexpr int longReflectionOffset = 157;
 constexpr int shortReflectionOffset = 211;
 constexpr int lineMargin = 16;
 
+/** The parameters of "megaphone", in the order of its catalogue row. */
+namespace param
+{
+enum Megaphone : std::size_t
+{
+    amount,
+    drive,
+    size,
+};
+} // namespace param
+
 class MegaphoneFx final : public BlockEffect
 {
 public:
@@ -29,8 +41,8 @@ public:
         const auto& p = args.block.params;
         const double sr = args.sampleRate;
 
-        drive = 1.0f + 14.0f * fxrules::bounded (p[1], 0.0f, 1.0f);
-        size = fxrules::bounded (p[2], 0.0f, 1.0f);
+        drive = 1.0f + 14.0f * fxrules::bounded (p[param::drive], 0.0f, 1.0f);
+        size = fxrules::bounded (p[param::size], 0.0f, 1.0f);
 
         lowCut.init (sr);
         lowCut.setup (500.0f, 0.9f);

@@ -5,10 +5,23 @@
 #include "effects/EffectRules.h"
 #include "kernels/Character.h"
 
+#include <cstddef>
+
 namespace pk::drop
 {
 namespace
 {
+
+/** The parameters of "pitch", in the order of its catalogue row. */
+namespace param
+{
+enum Pitch : std::size_t
+{
+    amount,
+    semitones,
+    cents,
+};
+} // namespace param
 
 class PitchFx final : public BlockEffect
 {
@@ -17,7 +30,7 @@ public:
     {
         const auto& p = args.block.params;
         shifter.prepare (args.sampleRate);
-        semitones = p[1] + 0.01f * p[2];
+        semitones = p[param::semitones] + 0.01f * p[param::cents];
     }
 
     void process (float* left, float* right, int numSamples, int) noexcept override

@@ -9,11 +9,31 @@
 #include "kernels/Filters.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace pk::drop
 {
 namespace
 {
+
+/** The parameters of "polish", in the order of its catalogue row. */
+namespace param
+{
+enum Polish : std::size_t
+{
+    amount,
+    hpHz,
+    presenceDb,
+    comp,
+    deess,
+    width,
+    lpHz,
+    lowDb,
+    midDb,
+    airDb,
+    gainDb,
+};
+} // namespace param
 
 class PolishFx final : public BlockEffect
 {
@@ -29,12 +49,12 @@ public:
         widener.prepare (sr);
 
         //        low cut  high cut  shelf Hz  shelf dB  mid Hz  mid dB  presence Hz  presence dB  air dB
-        eq.set ({ p[1], p[6], 150.0f, p[7], 400.0f, p[8], 3000.0f, p[2], p[9] });
+        eq.set ({ p[param::hpHz], p[param::lpHz], 150.0f, p[param::lowDb], 400.0f, p[param::midDb], 3000.0f, p[param::presenceDb], p[param::airDb] });
 
-        compression = p[3];
-        deEss = p[4];
-        width = p[5];
-        outputGain = std::pow (10.0f, 0.05f * p[10]);
+        compression = p[param::comp];
+        deEss = p[param::deess];
+        width = p[param::width];
+        outputGain = std::pow (10.0f, 0.05f * p[param::gainDb]);
     }
 
     void process (float* left, float* right, int numSamples, int) noexcept override

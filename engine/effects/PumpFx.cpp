@@ -5,6 +5,7 @@
 #include "effects/EffectClasses.h"
 #include "effects/EffectRules.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pk::drop
@@ -12,15 +13,27 @@ namespace pk::drop
 namespace
 {
 
+/** The parameters of "pump", in the order of its catalogue row. */
+namespace param
+{
+enum Pump : std::size_t
+{
+    amount,
+    beats,
+    release,
+};
+} // namespace param
+
 class PumpFx final : public BlockEffect
 {
 public:
     explicit PumpFx (const detail::EffectArgs& args)
         : first (args.firstSample)
     {
+        const auto& p = args.block.params;
         const double sr = args.sampleRate;
-        const double beats = fxrules::bounded (args.block.params[1], 0.25f, 4.0f);
-        const double releaseShare = fxrules::bounded (args.block.params[2], 0.1f, 1.0f);
+        const double beats = fxrules::bounded (p[param::beats], 0.25f, 4.0f);
+        const double releaseShare = fxrules::bounded (p[param::release], 0.1f, 1.0f);
 
         period = fxrules::lowerBound (beats * 60.0 / (double) args.tempo * sr, 0.05 * sr);
         attack = 0.003 * sr;

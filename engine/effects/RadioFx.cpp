@@ -7,10 +7,25 @@
 #include "kernels/Dynamics.h"
 #include "kernels/Filters.h"
 
+#include <cstddef>
+
 namespace pk::drop
 {
 namespace
 {
+
+/** The parameters of "radio", in the order of its catalogue row. */
+namespace param
+{
+enum Radio : std::size_t
+{
+    amount,
+    lowHz,
+    highHz,
+    presenceDb,
+    comp,
+};
+} // namespace param
 
 class RadioFx final : public BlockEffect
 {
@@ -24,9 +39,9 @@ public:
         compressor.prepare (sr);
 
         //        low cut  high cut  shelf Hz  shelf dB  mid Hz  mid dB  presence Hz  presence dB  air dB
-        eq.set ({ p[1], p[2], 150.0f, 0.0f, 400.0f, 0.0f, 3000.0f, p[3], 0.0f });
+        eq.set ({ p[param::lowHz], p[param::highHz], 150.0f, 0.0f, 400.0f, 0.0f, 3000.0f, p[param::presenceDb], 0.0f });
 
-        compression = p[4];
+        compression = p[param::comp];
     }
 
     void process (float* left, float* right, int numSamples, int) noexcept override

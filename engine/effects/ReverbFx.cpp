@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace pk::drop
@@ -16,6 +17,19 @@ namespace
 
 constexpr int scratchSize = 512;
 
+/** The parameters of "reverb", in the order of its catalogue row. */
+namespace param
+{
+enum Reverb : std::size_t
+{
+    amount,
+    decayS,
+    damping,
+    predelayMs,
+    gateHoldS,
+};
+} // namespace param
+
 class ReverbFx final : public BlockEffect
 {
 public:
@@ -23,10 +37,10 @@ public:
         : end (args.endSample)
     {
         const auto& p = args.block.params;
-        decay = p[1];
-        damping = p[2];
-        preDelayMs = p[3];
-        gateHold = p[4];
+        decay = p[param::decayS];
+        damping = p[param::damping];
+        preDelayMs = p[param::predelayMs];
+        gateHold = p[param::gateHoldS];
         holdSamples = fxrules::truncSamples (0.5, args.sampleRate);
 
         reverb.prepare (args.sampleRate);

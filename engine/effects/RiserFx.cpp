@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace pk::drop
@@ -22,6 +23,19 @@ constexpr int subBlock = 32;
 constexpr std::uint32_t noiseSalt = 0x7E57ED01u;
 constexpr std::uint32_t fallbackSeed = 0x01234567u;
 const float expThreeMinusOne = std::exp (3.0f) - 1.0f;
+
+/** The parameters of "riser", in the order of its catalogue row. */
+namespace param
+{
+enum Riser : std::size_t
+{
+    amount,
+    semitones,
+    sweepS,
+    noise,
+    filterHz,
+};
+} // namespace param
 
 class RiserFx final : public BlockEffect
 {
@@ -43,12 +57,12 @@ public:
         // block at a high rate cannot wrap.
         const double rate = (double) sr;
         const double blockSeconds = std::max (0.0, ((double) args.endSample - (double) args.firstSample) / rate);
-        const double sweepSeconds = p[2] > 0.0f ? (double) p[2] : 0.92 * blockSeconds;
+        const double sweepSeconds = p[param::sweepS] > 0.0f ? (double) p[param::sweepS] : 0.92 * blockSeconds;
         sweepLength = std::max (1.0, sweepSeconds * rate);
 
-        climb = amount * p[1];
-        noiseTop = p[3] * 0.35f * amount;
-        filterTop = 70.0f + amount * (p[4] - 70.0f);
+        climb = amount * p[param::semitones];
+        noiseTop = p[param::noise] * 0.35f * amount;
+        filterTop = 70.0f + amount * (p[param::filterHz] - 70.0f);
         filterMix = std::min (1.0f, 2.5f * amount);
         filterQ = amount + 0.9f;
 

@@ -7,9 +7,11 @@
 #include "effects/EffectRules.h"
 #include "kernels/DspBasics.h"
 #include "kernels/Filters.h"
+#include "kernels/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace pk::drop
@@ -17,7 +19,19 @@ namespace pk::drop
 namespace
 {
 
-constexpr float twoPi = 6.2831855f;
+/** The parameters of "roaring_20s", in the order of its catalogue row. */
+namespace param
+{
+enum Roaring20s : std::size_t
+{
+    amount,
+    crackle,
+    pops,
+    hiss,
+    wobble,
+    gramophone,
+};
+} // namespace param
 
 class Roaring20sFx final : public BlockEffect
 {
@@ -29,11 +43,11 @@ public:
         const double sr = args.sampleRate;
         const float srf = (float) sr;
 
-        crackle = fxrules::bounded (p[1], 0.0f, 1.0f);
-        pops = fxrules::bounded (p[2], 0.0f, 1.0f);
-        hiss = fxrules::bounded (p[3], 0.0f, 1.0f);
-        wobble = fxrules::bounded (p[4], 0.0f, 1.0f);
-        gramophone = fxrules::bounded (p[5], 0.0f, 1.0f);
+        crackle = fxrules::bounded (p[param::crackle], 0.0f, 1.0f);
+        pops = fxrules::bounded (p[param::pops], 0.0f, 1.0f);
+        hiss = fxrules::bounded (p[param::hiss], 0.0f, 1.0f);
+        wobble = fxrules::bounded (p[param::wobble], 0.0f, 1.0f);
+        gramophone = fxrules::bounded (p[param::gramophone], 0.0f, 1.0f);
 
         for (auto* ch : { &leftChannel, &rightChannel })
         {
@@ -97,11 +111,11 @@ public:
             if (wobble > 0.0f)
             {
                 wowPhase += wowIncrement;
-                if (wowPhase > twoPi)
-                    wowPhase -= twoPi;
+                if (wowPhase > twoPi<float>)
+                    wowPhase -= twoPi<float>;
                 flutterPhase += flutterIncrement;
-                if (flutterPhase > twoPi)
-                    flutterPhase -= twoPi;
+                if (flutterPhase > twoPi<float>)
+                    flutterPhase -= twoPi<float>;
 
                 const float d = 1.0f + wowDepth * (1.0f + std::sin (wowPhase)) + flutterDepth * (1.0f + std::sin (flutterPhase));
                 leftChannel.line.write (l);

@@ -6,17 +6,28 @@
 #include "effects/EffectClasses.h"
 #include "effects/EffectRules.h"
 #include "kernels/DspBasics.h"
+#include "kernels/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <numbers>
 
 namespace pk::drop
 {
 namespace
 {
 
-constexpr float twoPi = 6.2831855f;
-constexpr float sqrtTwo = 1.4142135f;
+/** The parameters of "spin", in the order of its catalogue row. */
+namespace param
+{
+enum Spin : std::size_t
+{
+    amount,
+    rateHz,
+    width,
+};
+} // namespace param
 
 class SpinFx final : public BlockEffect
 {
@@ -25,9 +36,9 @@ public:
         : first (args.firstSample), sr ((float) args.sampleRate)
     {
         const auto& p = args.block.params;
-        increment = fxrules::bounded (p[1], 0.05f, 2.0f) * twoPi / sr;
-        period = twoPi / increment;
-        width = fxrules::bounded (p[2], 0.0f, 1.0f);
+        increment = fxrules::bounded (p[param::rateHz], 0.05f, 2.0f) * twoPi<float> / sr;
+        period = twoPi<float> / increment;
+        width = fxrules::bounded (p[param::width], 0.0f, 1.0f);
 
         const int length = 16 + fxrules::truncSamples (0.001, args.sampleRate, 1 << 28);
         leftLine.prepare (length);
@@ -57,10 +68,10 @@ public:
 
             left[i] = ear (leftLine, leftState, maxDelay * towardsRight,
                            18000.0f - 15000.0f * std::min (1.0f, 0.5f * towardsRight + back),
-                           sqrtTwo * std::sqrt ((1.0f - e) / 2.0f));
+                           std::numbers::sqrt2_v<float> * std::sqrt ((1.0f - e) / 2.0f));
             right[i] = ear (rightLine, rightState, maxDelay * towardsLeft,
                             18000.0f - 15000.0f * std::min (1.0f, 0.5f * towardsLeft + back),
-                            sqrtTwo * std::sqrt ((1.0f + e) / 2.0f));
+                            std::numbers::sqrt2_v<float> * std::sqrt ((1.0f + e) / 2.0f));
         }
     }
 
@@ -68,7 +79,7 @@ private:
     // One ear: the delayed mono signal at its gain through a one-pole low-pass at `cutoff`.
     float ear (const DelayLine& line, float& state, float delay, float cutoff, float gain) const noexcept
     {
-        const float a = std::exp (-twoPi * cutoff / sr);
+        const float a = std::exp (-twoPi<float> * cutoff / sr);
         state += (1.0f - a) * (gain * line.readLinear (delay) - state);
         return state;
     }

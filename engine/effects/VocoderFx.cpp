@@ -5,18 +5,19 @@
 
 #include "effects/EffectClasses.h"
 #include "effects/EffectRules.h"
+#include "kernels/MathConstants.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <numbers>
 
 namespace pk::drop
 {
 namespace
 {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr double ln10 = 2.302585092994046;
 constexpr int numBands = 20;
 constexpr double denormalFloor = 1e-30;
 
@@ -35,7 +36,7 @@ enum class BiquadShape
 
 BiquadCoefficients designBiquad (BiquadShape shape, double sampleRate, double frequency, double q) noexcept
 {
-    const double w0 = 2.0 * pi * frequency / sampleRate;
+    const double w0 = twoPi<double> * frequency / sampleRate;
     const double cosW = std::cos (w0);
     const double alpha = std::sin (w0) / (2.0 * q);
     const double a0 = 1.0 + alpha;
@@ -216,7 +217,7 @@ public:
             synthesis2.set (i, c);
         }
 
-        release = 1.0 - std::exp (-1.0 / ((0.06 - 0.04 * (double) clarity) / ln10 * sr));
+        release = 1.0 - std::exp (-1.0 / ((0.06 - 0.04 * (double) clarity) / std::numbers::ln10 * sr));
         toneFilter.c = designBiquad (BiquadShape::lowPass, sr, std::min (0.45 * sr, 1500.0 * std::pow (8.0, (double) tone)), 0.7071);
         sibilanceGain = 0.35 * (double) clarity;
     }
@@ -274,7 +275,7 @@ public:
 
             const double sibilance = sibilance2.process (sibilance1.process (m));
             const float out = (float) (sibilanceGain * sibilance + 2.0 * toneFilter.process (sum));
-            const float safe = std::abs (out) < 16.0f ? out : 0.0f; // also catches NaN
+            const float safe = sanitiseSample (out);
 
             left[n] = safe;
             right[n] = safe;
@@ -298,6 +299,18 @@ private:
     double inc1 = 0.0, inc2 = 0.0, inc3 = 0.0, incSub = 0.0;
 };
 
+/** The parameters of "vocoder", in the order of its catalogue row. */
+namespace param
+{
+enum Vocoder : std::size_t
+{
+    amount,
+    carrierNote,
+    tone,
+    clarity,
+};
+} // namespace param
+
 class VocoderFx final : public BlockEffect
 {
 public:
@@ -305,7 +318,7 @@ public:
     {
         const auto& p = args.block.params;
         bank.prepare (args.sampleRate);
-        bank.setVoice (p[1], p[2], p[3]);
+        bank.setVoice (p[param::carrierNote], p[param::tone], p[param::clarity]);
     }
 
     void process (float* left, float* right, int numSamples, int) noexcept override

@@ -1,5 +1,7 @@
 #include "kernels/CharacterKernels.h"
 
+#include "kernels/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,13 +10,12 @@ namespace pk::drop
 
 namespace
 {
-constexpr float twoPi = 6.2831853f;
 constexpr float mixFloor = 1.0e-4f;
 
 inline void wrapPhase (float& phase) noexcept
 {
-    if (phase > twoPi)
-        phase -= twoPi;
+    if (phase > twoPi<float>)
+        phase -= twoPi<float>;
 }
 
 // Niemitalo's Hilbert pair: chain A lags chain B by 90 degrees (after A's extra sample of delay)
@@ -47,7 +48,7 @@ void RingModulator::process (float* left, float* right, int numSamples, float fr
     if (mix <= 0.0f && mixSmoother.value < mixFloor)
         return;
 
-    const float increment = frequencyHz * twoPi / sampleRate;
+    const float increment = frequencyHz * twoPi<float> / sampleRate;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -114,7 +115,7 @@ void FrequencyShifter::process (float* left, float* right, int numSamples, float
     if (mix <= 0.0f && mixSmoother.value < mixFloor)
         return;
 
-    const float increment = shiftHz * twoPi / sampleRate;
+    const float increment = shiftHz * twoPi<float> / sampleRate;
 
     for (int i = 0; i < numSamples; ++i)
     {

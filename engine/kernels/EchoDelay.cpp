@@ -1,5 +1,7 @@
 #include "kernels/EchoDelay.h"
 
+#include "kernels/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +20,7 @@ constexpr float feedbackHighCutHz = 5200.0f;
 void setFilter (StateVariableFilter& filter, float frequency, float sampleRate) noexcept
 {
     const float fc = std::min (0.45f * sampleRate, frequency);
-    filter.setCoefficients (std::tan (3.14159265358979f * fc / sampleRate), StateVariableFilter::butterworthK);
+    filter.setCoefficients (std::tan (pi<float> * fc / sampleRate), StateVariableFilter::butterworthK);
 }
 } // namespace
 

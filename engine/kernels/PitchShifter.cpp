@@ -1,5 +1,7 @@
 #include "kernels/PitchShifter.h"
 
+#include "kernels/GrainCrossfade.h"
+
 #include <cmath>
 
 namespace pk::drop
@@ -7,7 +9,6 @@ namespace pk::drop
 
 namespace
 {
-constexpr float pi = 3.14159265f;
 constexpr float windowSeconds = 0.07f;
 constexpr int lineMargin = 24; // slots beyond the window length
 } // namespace
@@ -47,14 +48,7 @@ void PitchShifter::process (float* left, float* right, int numSamples, float sem
 
         phase += step;
         phase -= std::floor (phase);
-        float p2 = phase + 0.5f;
-        if (p2 >= 1.0f)
-            p2 -= 1.0f;
-
-        const float sA = std::sin (pi * phase);
-        const float sB = std::sin (pi * p2);
-        const float wA = sA * sA;
-        const float wB = sB * sB;
+        const auto grains = GrainPair::at (phase);
 
         const float dryL = left[i];
         const float dryR = right[i];
@@ -63,10 +57,10 @@ void PitchShifter::process (float* left, float* right, int numSamples, float sem
 
         if (on > 1.0e-4f)
         {
-            const float dA = (1.0f - phase) * window;
-            const float dB = (1.0f - p2) * window;
-            const float wetL = lineLeft.readLinear (dA) * wA + lineLeft.readLinear (dB) * wB;
-            const float wetR = lineRight.readLinear (dA) * wA + lineRight.readLinear (dB) * wB;
+            const float dA = (1.0f - grains.phaseA) * window;
+            const float dB = (1.0f - grains.phaseB) * window;
+            const float wetL = grains.mix (lineLeft, dA, dB);
+            const float wetR = grains.mix (lineRight, dA, dB);
             left[i] = dryL + on * (wetL - dryL);
             right[i] = dryR + on * (wetR - dryR);
         }

@@ -1,6 +1,7 @@
 #include "kernels/ReverseSwell.h"
 
 #include "kernels/DspBasics.h"
+#include "kernels/MathConstants.h"
 #include "kernels/StereoReverb.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ namespace pk::drop
 
 namespace
 {
-constexpr float pi = 3.14159265358979f;
 
 // Raises the peak to |x|. Non-finite samples are passed over: an infinite peak would turn
 // the whole swell into infinities and NaNs through its normalising scale.
@@ -254,7 +254,7 @@ ReverseSwellBuffer renderRegionSwell (const std::vector<float>& trackLeft,
     const int faded = std::min (half, lead);
     for (int k = 0; k < faded; ++k)
     {
-        const float w = 0.5f - 0.5f * std::cos (pi * float (k) / float (half));
+        const float w = 0.5f - 0.5f * std::cos (pi<float> * float (k) / float (half));
         const int index = firstKept + k;
         out.left[(size_t) k] = w * m * fadedIn (out.left[(size_t) k] * scale, index);
         out.right[(size_t) k] = w * m * fadedIn (out.right[(size_t) k] * scale, index);

@@ -1,5 +1,7 @@
 #include "kernels/StereoWideners.h"
 
+#include "kernels/MathConstants.h"
+
 #include <cmath>
 
 namespace pk::drop
@@ -7,7 +9,6 @@ namespace pk::drop
 
 namespace
 {
-constexpr float twoPi = 6.2831853f;
 constexpr float mixFloor = 1.0e-4f;
 constexpr float lfoRadiansPerSecond = 1.9477875f; // 0.31 Hz
 constexpr float rightLfoRatio = 1.37f;
@@ -50,14 +51,14 @@ void MicroDelayWidener::process (float* left, float* right, int numSamples, floa
     {
         const float a = amountSmoother.step (amount);
         phase += increment;
-        if (phase > twoPi)
-            phase -= twoPi;
+        if (phase > twoPi<float>)
+            phase -= twoPi<float>;
         // The right sweep has its own wrapped phase: cos(1.37·phase) of the wrapped left phase
         // would jump at every wrap (1.37·2π is not a whole turn), moving the right delay by
         // about 3.5 ms at once and reading the same stretch of input twice.
         phaseRight += incrementRight;
-        if (phaseRight > twoPi)
-            phaseRight -= twoPi;
+        if (phaseRight > twoPi<float>)
+            phaseRight -= twoPi<float>;
 
         const float delayL = (0.019f + 0.0016f * std::sin (phase)) * sampleRate;
         const float delayR = (0.027f + 0.0021f * std::cos (phaseRight)) * sampleRate;

@@ -1,8 +1,9 @@
 #include "live/LiveVoiceKernels.h"
 
+#include "kernels/GrainCrossfade.h"
+
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace pk::drop
 {
@@ -276,7 +277,6 @@ void ReverseGrains::process (float* left, float* right, int n, float grainMs, fl
     const float G = grainLengthFor (grainMs);
     const float span = 2.0f * G;
     const float step = 1.0f / G;
-    constexpr float pi = std::numbers::pi_v<float>;
 
     for (int i = 0; i < n; ++i)
     {
@@ -284,23 +284,15 @@ void ReverseGrains::process (float* left, float* right, int n, float grainMs, fl
         phase += step;
         if (phase >= 1.0f)
             phase -= 1.0f;
-        float p2 = phase + 0.5f;
-        if (p2 >= 1.0f)
-            p2 -= 1.0f;
-        const float sa = std::sin (pi * phase);
-        const float sb = std::sin (pi * p2);
-        const float wa = sa * sa;
-        const float wb = sb * sb;
+        const auto grains = GrainPair::at (phase);
         const float dry = 1.0f - 0.6f * smoothedMix;
 
         lineLeft.write (left[i]);
         lineRight.write (right[i]);
-        const float al = lineLeft.readLinear (span * phase);
-        const float bl = lineLeft.readLinear (span * p2);
-        const float ar = lineRight.readLinear (span * phase);
-        const float br = lineRight.readLinear (span * p2);
-        left[i] = (al * wa + bl * wb) * smoothedMix + dry * left[i];
-        right[i] = (ar * wa + br * wb) * smoothedMix + dry * right[i];
+        const float dA = span * grains.phaseA;
+        const float dB = span * grains.phaseB;
+        left[i] = grains.mix (lineLeft, dA, dB) * smoothedMix + dry * left[i];
+        right[i] = grains.mix (lineRight, dA, dB) * smoothedMix + dry * right[i];
     }
 }
 

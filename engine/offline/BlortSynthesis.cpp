@@ -2,18 +2,15 @@
 
 #include "kernels/DspBasics.h"
 #include "kernels/Filters.h"
+#include "kernels/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace pk::drop
 {
 namespace
 {
-
-constexpr double pi = std::numbers::pi;
-constexpr double twoPi = 2.0 * std::numbers::pi;
 
 /** A state-variable filter whose g and k this synthesis sets itself, sample by sample where the
     cutoff moves: g = tan(pi·min(0.45·sr, max(f, 10))/sr). */
@@ -28,7 +25,7 @@ struct SynthFilter
 
 float filterG (double hz, double sr) noexcept
 {
-    return static_cast<float> (std::tan (pi * std::min (0.45 * sr, std::max (hz, 10.0)) / sr));
+    return static_cast<float> (std::tan (pi<double> * std::min (0.45 * sr, std::max (hz, 10.0)) / sr));
 }
 
 double smoothstep (double x) noexcept
@@ -80,11 +77,11 @@ void whoosh (Canvas& c)
     for (int j = 0; j < c.N; ++j)
     {
         const double p = c.position (j);
-        const double s = std::max (0.0, std::sin (pi * p)); // both filters open and close once
+        const double s = std::max (0.0, std::sin (pi<double> * p)); // both filters open and close once
         const float gBand = filterG (250.0 * std::exp (log18 * s), c.sr);
         const float gLow = filterG (1500.0 * std::exp (log6 * s), c.sr);
         const double amplitude = std::pow (s, 1.6) * 1.4;
-        const double angle = ((2.0 * p - 1.0) * 0.3 + 0.5) * pi / 2.0; // a sweep from left to right
+        const double angle = ((2.0 * p - 1.0) * 0.3 + 0.5) * pi<double> / 2.0; // a sweep from left to right
         const double gain[2] = { std::cos (angle), std::sin (angle) };
 
         double out[2];
@@ -117,7 +114,7 @@ void reese (Canvas& c)
     {
         const double t = c.time (j);
         advance (sub, 25.0 / c.sr);
-        const double subSine = std::sin (twoPi * sub);
+        const double subSine = std::sin (twoPi<double> * sub);
         const double envelope = smoothstep (t / 0.018);
 
         double out[2];
@@ -128,7 +125,7 @@ void reese (Canvas& c)
             advance (saw2[ch], 50.0 * (1.0 + detune2[ch]) / c.sr);
             advance (saw3[ch], 50.0 * (1.0 + detune3[ch]) / c.sr);
 
-            const double sweep = 0.5 * std::sin (twoPi * 0.45 * t + 1.7 * ch) + 0.5;
+            const double sweep = 0.5 * std::sin (twoPi<double> * 0.45 * t + 1.7 * ch) + 0.5;
             const float g = filterG (260.0 * std::exp (log30769 * sweep), c.sr);
             first[ch].set (g, 0.71428573f);
             second[ch].set (g, 1.25f);
@@ -151,13 +148,13 @@ void laserShot (Canvas& c)
     {
         const double t = c.time (j);
         const double f = 4800.0 * std::exp (-t / B) + 200.0;
-        const double modulation = 0.8 * std::exp (-t / (2.0 * B)) * std::sin (twoPi * modulator);
+        const double modulation = 0.8 * std::exp (-t / (2.0 * B)) * std::sin (twoPi<double> * modulator);
         const double envelope = std::exp (-t / A) * smoothstep (t / 0.0008);
 
         double out[2];
         for (int ch = 0; ch < 2; ++ch)
         {
-            out[ch] = std::tanh (3.0 * std::sin (twoPi * carrier[ch] + modulation)) * envelope;
+            out[ch] = std::tanh (3.0 * std::sin (twoPi<double> * carrier[ch] + modulation)) * envelope;
             advance (carrier[ch], f / c.sr);
         }
         advance (modulator, 2.01 * f / c.sr);
@@ -180,7 +177,7 @@ void explosion (Canvas& c)
         const double t = c.time (j);
         const float gBody = filterG (9000.0 * std::exp (-t / (0.5 * a)) + 200.0, c.sr);
         advance (thump, (50.0 * std::exp (-t / 0.12) + 38.0) / c.sr);
-        const double thumpOut = std::sin (twoPi * thump) * std::exp (-t / (0.8 * a)) * 0.8;
+        const double thumpOut = std::sin (twoPi<double> * thump) * std::exp (-t / (0.8 * a)) * 0.8;
         const double crackEnvelope = std::exp (-t / 0.006) * 0.8;
         const double bodyEnvelope = std::exp (-t / a) * 1.5;
         const double rumbleEnvelope = std::exp (-t / (1.3 * a)) * 1.2;
@@ -219,7 +216,7 @@ void impact (Canvas& c)
     {
         const double t = c.time (j);
         advance (phase, (80.0 * std::exp (-t / 0.045) + 45.0) / c.sr); // 125 Hz falling to 45 Hz
-        const double sine = std::sin (twoPi * phase) * std::exp (-t / a);
+        const double sine = std::sin (twoPi<double> * phase) * std::exp (-t / a);
         const double clickEnvelope = std::exp (-t / 0.012) * 0.12;
         const double thudEnvelope = std::exp (-t / (1.2 * a)) * 0.5;
         const double attack = smoothstep (t / 0.0004);
@@ -264,7 +261,7 @@ void sweep (Canvas& c, BlortKind kind)
             advance (osc2[ch], m * (1.0 + 0.004 * d) / c.sr);
             band[ch].set (gBand, 0.5f);
             const double bandOut = band[ch].band (noise[ch].bipolar());
-            out[ch] = amplitude * (0.25 * std::sin (twoPi * osc1[ch]) + 0.5 * std::sin (twoPi * osc2[ch]) + 2.2 * bandOut) * attack;
+            out[ch] = amplitude * (0.25 * std::sin (twoPi<double> * osc1[ch]) + 0.5 * std::sin (twoPi<double> * osc2[ch]) + 2.2 * bandOut) * attack;
         }
         c.put (j, out[0], out[1]);
     }

@@ -1,18 +1,16 @@
 #include "offline/TimeEdits.h"
 
 #include "kernels/DspBasics.h"
+#include "kernels/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
 namespace pk::drop
 {
 namespace
 {
-
-constexpr double pi = std::numbers::pi;
 
 /** An amount or mix: 0..1, a non-finite value counting as 0. */
 float editAmount (float amount) noexcept
@@ -91,7 +89,7 @@ void blendRegion (std::vector<float>& left, std::vector<float>& right, int start
     for (int i = 0; i < m; ++i)
     {
         const int d = std::min (i, m - 1 - i);
-        const double w = d < e ? 0.5 - 0.5 * std::cos (pi * d / e) : 1.0;
+        const double w = d < e ? 0.5 - 0.5 * std::cos (pi<double> * d / e) : 1.0;
         const auto weight = static_cast<float> (w * mix);
         const auto t = static_cast<std::size_t> (start + i);
         left[t] = sanitiseSample (left[t] + (bufferLeft[static_cast<std::size_t> (i)] - left[t]) * weight);
@@ -260,7 +258,7 @@ void tapeStopEdit (std::vector<float>& left, std::vector<float>& right, int star
     const int hh = std::max (1, h / 2);
     for (int j = 0; j < h; ++j)
     {
-        const auto gain = static_cast<float> (j < hh ? 0.5 * std::cos (pi * j / hh) + 0.5 : 0.0);
+        const auto gain = static_cast<float> (j < hh ? 0.5 * std::cos (pi<double> * j / hh) + 0.5 : 0.0);
         const auto t = static_cast<std::size_t> (spanEnd - h + j);
         left[t] *= gain;
         right[t] *= gain;
@@ -270,7 +268,7 @@ void tapeStopEdit (std::vector<float>& left, std::vector<float>& right, int star
     const int fadeIn = std::min (std::max (1, roundToInt (0.005 * sr)), span.length - spanEnd);
     for (int k = 0; k < fadeIn; ++k)
     {
-        const auto gain = static_cast<float> (0.5 - 0.5 * std::cos (pi * k / fadeIn));
+        const auto gain = static_cast<float> (0.5 - 0.5 * std::cos (pi<double> * k / fadeIn));
         const auto t = static_cast<std::size_t> (spanEnd + k);
         left[t] = sanitiseSample (left[t] * gain);
         right[t] = sanitiseSample (right[t] * gain);
@@ -293,7 +291,7 @@ void reverseEdit (std::vector<float>& left, std::vector<float>& right, int start
     for (int i = 0; i < n; ++i)
     {
         const int d = std::min (i, n - 1 - i);
-        const auto w = static_cast<float> ((d < e ? 0.5 - 0.5 * std::cos (pi * d / e) : 1.0) * amount);
+        const auto w = static_cast<float> ((d < e ? 0.5 - 0.5 * std::cos (pi<double> * d / e) : 1.0) * amount);
         const auto t = static_cast<std::size_t> (span.start + i);
         const auto forward = static_cast<std::size_t> (i);
         const auto backward = static_cast<std::size_t> (n - 1 - i);
@@ -333,7 +331,7 @@ void rewindEdit (std::vector<float>& left, std::vector<float>& right, int start,
     {
         double rate;
         if (i < v)
-            rate = 1.0 - (0.5 - 0.5 * std::cos (pi * i / v)) * (backSpeed + 1.0);
+            rate = 1.0 - (0.5 - 0.5 * std::cos (pi<double> * i / v)) * (backSpeed + 1.0);
         else if (i >= v + A)
         {
             const double left01 = 1.0 - static_cast<double> (i - v - A) / D;
@@ -384,7 +382,7 @@ void scratchEdit (std::vector<float>& left, std::vector<float>& right, int start
     {
         const double phase = std::fmod (static_cast<double> (i), period) / period;
         const double target = phase < 0.5 ? 1.0 : 1.0 - cutDepth;
-        const double x = span.start + reach * (0.5 - 0.5 * std::cos (2.0 * pi * phase));
+        const double x = span.start + reach * (0.5 - 0.5 * std::cos (twoPi<double> * phase));
         fader += (target - fader) * faderCoefficient;
         const auto k = static_cast<std::size_t> (i);
         outL[k] = static_cast<float> (catmullRomAt (copyL, copyStart, x) * fader);

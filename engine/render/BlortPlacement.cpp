@@ -2,6 +2,7 @@
 
 #include "kernels/DspBasics.h"
 #include "kernels/Filters.h"
+#include "kernels/MathConstants.h"
 #include "kernels/StereoWideners.h"
 #include "offline/BlortSynthesis.h"
 #include "offline/Resampling.h"
@@ -16,8 +17,6 @@ namespace pk::drop
 {
 namespace
 {
-
-constexpr double halfPi = std::numbers::pi / 2.0;
 
 /** The sample's sound for a block of n samples, by the Blort's stretch mode. */
 bool sampleSource (const SoundBlock& blort, const StereoBuffer& given, int n, double sr,
@@ -119,13 +118,13 @@ void applyFades (std::vector<float>& left, std::vector<float>& right, float fade
 
     for (int j = 0; j < nIn; ++j)
     {
-        const auto gain = static_cast<float> (std::sin (j * halfPi / nIn));
+        const auto gain = static_cast<float> (std::sin (j * halfPi<double> / nIn));
         left[static_cast<std::size_t> (j)] *= gain;
         right[static_cast<std::size_t> (j)] *= gain;
     }
     for (int j = 0; j < nOut; ++j)
     {
-        const auto gain = static_cast<float> (std::sin (j * halfPi / nOut));
+        const auto gain = static_cast<float> (std::sin (j * halfPi<double> / nOut));
         const auto t = static_cast<std::size_t> (n - 1 - j);
         left[t] *= gain;
         right[t] *= gain;
@@ -156,7 +155,7 @@ void applyWidth (std::vector<float>& left, std::vector<float>& right, float widt
 void applyPan (std::vector<float>& left, std::vector<float>& right, float pan, float panEnd)
 {
     auto gains = [] (double p, float& gl, float& gr) {
-        const double theta = (p + 1.0) * std::numbers::pi / 4.0;
+        const double theta = (p + 1.0) * pi<double> / 4.0;
         gl = static_cast<float> (std::numbers::sqrt2 * std::cos (theta));
         gr = static_cast<float> (std::numbers::sqrt2 * std::sin (theta));
     };

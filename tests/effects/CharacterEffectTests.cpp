@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <ostream>
 
 namespace pk::drop::fxtest
@@ -223,7 +224,7 @@ TEST (Megaphone, LateReflectionReadsOnlyWithinItsRing)
         const std::size_t n = (std::size_t) (0.04 * sampleRate);
         Stereo audio (n);
         for (std::size_t i = 0; i < (std::size_t) (0.002 * sampleRate); ++i)
-            audio.left[i] = audio.right[i] = (float) std::sin (2.0 * 3.14159265358979 * 1000.0 * (double) i / sampleRate);
+            audio.left[i] = audio.right[i] = (float) std::sin (2.0 * std::numbers::pi * 1000.0 * (double) i / sampleRate);
         runBlocks (*fx, audio);
 
         EXPECT_GT (peak (audio.left), 0.05f) << sampleRate;
@@ -238,7 +239,7 @@ TEST (Megaphone, SizeAddsReflectionsAtTheirDelays)
 
     Stereo audio (20000);
     for (std::size_t i = 0; i < 96; ++i)
-        audio.left[i] = audio.right[i] = (float) std::sin (2.0 * 3.14159265358979 * 1000.0 * (double) i / 48000.0);
+        audio.left[i] = audio.right[i] = (float) std::sin (2.0 * std::numbers::pi * 1000.0 * (double) i / 48000.0);
     runBlocks (*fx, audio);
 
     // Each reflection is a scaled copy of the direct sound; the room around it is diffuse.

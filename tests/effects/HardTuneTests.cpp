@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace pk::drop
@@ -20,7 +21,7 @@ namespace
 using fxtest::FxSetup;
 using fxtest::Stereo;
 
-constexpr double pi = 3.14159265358979323846;
+constexpr double pi = std::numbers::pi;
 
 //==============================================================================
 TEST (YinPitchDetector, SizesFollowTheSampleRate)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <ostream>
 #include <random>
 #include <string>
@@ -23,7 +24,7 @@ namespace
 {
 
 constexpr double sampleRate = 48000.0;
-constexpr double pi = 3.14159265358979323846;
+constexpr double pi = std::numbers::pi;
 
 std::vector<float> noise (int length, float amplitude, unsigned seed)
 {
@@ -390,7 +391,7 @@ TEST (RingModulator, PhaseStaysWithinOneTurn)
     std::vector<float> left (48000, 0.1f), right (48000, 0.1f);
     inBlocks (left, right, [&] (float* l, float* r, int n) { ring.process (l, r, n, 2345.0f, 1.0f); });
     EXPECT_GE (ring.getPhase(), 0.0f);
-    EXPECT_LE (ring.getPhase(), 6.2831853f);
+    EXPECT_LE (ring.getPhase(), 2.0f * std::numbers::pi_v<float>);
 }
 
 //==============================================================================

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <ostream>
 #include <vector>
 
@@ -430,7 +431,7 @@ TEST (EchoDelay, FeedbackIsBandLimitedAndStable)
         const int burst = 2400;
         std::vector<float> left ((size_t) rate * 2), right ((size_t) rate * 2);
         for (int i = 0; i < burst; ++i)
-            left[(size_t) i] = right[(size_t) i] = 0.5f * std::sin (6.2831853f * frequency * float (i) / float (rate));
+            left[(size_t) i] = right[(size_t) i] = 0.5f * std::sin (2.0f * std::numbers::pi_v<float> * frequency * float (i) / float (rate));
         inBlocks (left, right, [&] (float* l, float* r, int n) { echo.process (l, r, n, 0.1f, 1.0f, 1.0f); });
         return rms (left, int (1.5 * rate), int (2.0 * rate));
     };

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -75,7 +76,7 @@ inline Stereo sine (double frequency, double sampleRate, std::size_t n, float am
     Stereo s (n);
     for (std::size_t i = 0; i < n; ++i)
     {
-        const float v = amplitude * (float) std::sin (2.0 * 3.14159265358979323846 * frequency * (double) i / sampleRate);
+        const float v = amplitude * (float) std::sin (2.0 * std::numbers::pi * frequency * (double) i / sampleRate);
         s.left[i] = v;
         s.right[i] = v;
     }
@@ -146,7 +147,7 @@ inline double levelAt (const std::vector<float>& v, double frequency, double sam
     double re = 0.0, im = 0.0;
     for (std::size_t i = from; i < to; ++i)
     {
-        const double w = 2.0 * 3.14159265358979323846 * frequency * (double) i / sampleRate;
+        const double w = 2.0 * std::numbers::pi * frequency * (double) i / sampleRate;
         re += v[i] * std::cos (w);
         im += v[i] * std::sin (w);
     }
