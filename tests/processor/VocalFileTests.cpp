@@ -139,7 +139,10 @@ TEST (VocalFile, CraftedHeadersAreRefusedQuicklyWithoutALargeAllocation)
 
         EXPECT_EQ (result.vocal, nullptr) << c.what;
         EXPECT_TRUE (result.error.startsWith ("crafted.wav ")) << c.what << ": " << result.error;
-        EXPECT_LT (largest, (std::size_t) 1 << 20) << c.what;
+        if (pk::test::allocationsAreCounted()) // a sanitizer's allocator would refuse a huge request itself
+        {
+            EXPECT_LT (largest, (std::size_t) 1 << 20) << c.what;
+        }
         EXPECT_LT (elapsedMs, 500.0) << c.what;
     }
 }
