@@ -131,10 +131,7 @@ TEST (VocalFile, CraftedHeadersAreRefusedQuicklyWithoutALargeAllocation)
         const double startMs = juce::Time::getMillisecondCounterHiRes();
         pk::test::ScopedAllocationCounter counter;
         const auto result = Plonkwerk::loadVocalFile (file, formats.manager);
-        const auto counts = counter.counts();
-        if (counts.allocations == 0) // opening a reader always allocates: nothing was counted
-            GTEST_SKIP() << "the allocation counter counts nothing in this build (a sanitizer owns the allocator)";
-        const auto largest = counts.largestBytes;
+        const auto largest = counter.counts().largestBytes;
         const double elapsedMs = juce::Time::getMillisecondCounterHiRes() - startMs;
 
         EXPECT_EQ (result.vocal, nullptr) << c.what;
