@@ -93,8 +93,8 @@ TEST_P (RoutineBadInput, DrawsNothingBrokenForAnyValue)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Routines, RoutineBadInput, ::testing::ValuesIn (routines), [] (const auto& info) {
-    return juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString();
+INSTANTIATE_TEST_SUITE_P (Routines, RoutineBadInput, ::testing::ValuesIn (routines), [] (const auto& caseInfo) {
+    return juce::String (caseInfo.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString();
 });
 
 TEST (RoutineBadInput, TilesStayBoundedForAnyPitchOrRadius)

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 using namespace Plonkwerk::UI;
@@ -63,6 +64,15 @@ std::vector<juce::Point<float>> pathPoints (const juce::Path& path, bool& closed
     return points;
 }
 
+/** The burst of a Blort kind at its page size, 172 x 166. */
+std::unique_ptr<BlortBurst> pageBurst (int kind)
+{
+    const auto spec = BlortBurst::specFor (kind);
+    auto burst = std::make_unique<BlortBurst> (spec.word, spec.label, spec.colour);
+    burst->setBounds (0, 0, 172, 166);
+    return burst;
+}
+
 template <typename ButtonType>
 juce::Image paint (ButtonType& button, bool highlighted = false, bool down = false)
 {
@@ -105,17 +115,14 @@ TEST (BlortBurstOutline, FollowsTheSeededGeneratorForEveryWord)
 
 TEST (BlortBurstOutline, IsTheSameForEveryInstanceOfAWord)
 {
-    const auto spec = BlortBurst::specFor (4);
-    BlortBurst first (spec.word, spec.label, spec.colour);
-    BlortBurst second (spec.word, spec.label, spec.colour);
-    first.setBounds (0, 0, 172, 166);
-    second.setBounds (0, 0, 172, 166);
+    const auto first = pageBurst (4), second = pageBurst (4);
+    const auto word = first->getButtonText();
 
-    const auto a = paint (first), b = paint (second);
+    const auto a = paint (*first), b = paint (*second);
     pktest::keepForReview (a, "kaBlam");
     EXPECT_TRUE (pktest::sameImage (a, b));
-    EXPECT_TRUE (BlortBurst::outlineFor (spec.word, first.burstArea (false)) == BlortBurst::outlineFor (spec.word, second.burstArea (false)));
-    EXPECT_FALSE (BlortBurst::outlineFor ("WHOOSH!", first.burstArea (false)) == BlortBurst::outlineFor (spec.word, first.burstArea (false)));
+    EXPECT_TRUE (BlortBurst::outlineFor (word, first->burstArea (false)) == BlortBurst::outlineFor (word, second->burstArea (false)));
+    EXPECT_FALSE (BlortBurst::outlineFor ("WHOOSH!", first->burstArea (false)) == BlortBurst::outlineFor (word, first->burstArea (false)));
 }
 
 TEST (BlortBurstWord, LongWordsWithASpaceSplitAtTheFirstSpace)
@@ -152,13 +159,8 @@ int whiteIn (const juce::Image& image, int top, int bottom)
 TEST (BlortBurstWord, ReeseBassIsDrawnOnTwoLinesWhooshOnOne)
 {
     // At the page size 172 x 166 the burst's centre is (86, 68): line 1 at y 52, line 2 at 82.
-    const auto reeseSpec = BlortBurst::specFor (1), whooshSpec = BlortBurst::specFor (0);
-    BlortBurst reese (reeseSpec.word, reeseSpec.label, reeseSpec.colour);
-    BlortBurst whoosh (whooshSpec.word, whooshSpec.label, whooshSpec.colour);
-    reese.setBounds (0, 0, 172, 166);
-    whoosh.setBounds (0, 0, 172, 166);
-
-    const auto twoLines = paint (reese), oneLine = paint (whoosh);
+    const auto reese = pageBurst (1), whoosh = pageBurst (0);
+    const auto twoLines = paint (*reese), oneLine = paint (*whoosh);
     pktest::keepForReview (twoLines, "reese");
     pktest::keepForReview (oneLine, "whoosh");
 
@@ -171,8 +173,8 @@ TEST (BlortBurstWord, ReeseBassIsDrawnOnTwoLinesWhooshOnOne)
 TEST (BlortBurst, LitFillsInItsColourUnlitOnPaper)
 {
     const auto spec = BlortBurst::specFor (0); // teal
-    BlortBurst burst (spec.word, spec.label, spec.colour);
-    burst.setBounds (0, 0, 172, 166);
+    const auto owner = pageBurst (0);
+    auto& burst = *owner;
     EXPECT_TRUE (burst.getMouseCursor() == juce::MouseCursor::PointingHandCursor);
     EXPECT_EQ (burst.getButtonText(), "WHOOSH!");
 

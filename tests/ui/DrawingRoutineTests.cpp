@@ -126,12 +126,6 @@ TEST (DrawShearedText, StartsAtTheOriginCentredVerticallyAndLeansWithTheShear)
     EXPECT_GT (firstInkAt (sheared, 98), firstInkAt (upright, 98) + 4);
 }
 
-/** A pixel of the knob's 80 × 84 design drawn at scale 1 at the image's top-left. */
-juce::Colour knobPixel (const juce::Image& image, float x, float y)
-{
-    return image.getPixelAt ((int) x, (int) y);
-}
-
 /** The point of the track circle at a clock angle (degrees clockwise from 12 o'clock). */
 juce::Point<float> onTrack (float clockDegrees)
 {

@@ -108,8 +108,9 @@ TEST (FillHalftone, PitchBelowOneOrNoRadiusDrawsNothing)
     const int before = halftoneTileCacheSize();
     const std::pair<float, float> cases[] = { { 0.9f, 1.0f }, { 0.0f, 1.0f }, { -3.0f, 1.0f }, { 4.0f, 0.0f }, { 4.0f, -1.0f } };
 
-    for (const auto& [pitch, radius] : cases)
+    for (const auto& c : cases)
     {
+        const float pitch = c.first, radius = c.second;
         const auto image = pktest::paintImage (40, 40, [&] (juce::Graphics& g) { fillHalftone (g, { 0.0f, 0.0f, 40.0f, 40.0f }, ink, pitch, radius); });
         EXPECT_TRUE (pktest::paintedBounds (image).isEmpty()) << "pitch " << pitch << ", radius " << radius;
     }

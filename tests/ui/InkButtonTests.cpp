@@ -112,7 +112,7 @@ TEST_P (InkButtonStyles, FaceFillsLitUnlitHighlightedDisabledAndFocused)
 }
 
 INSTANTIATE_TEST_SUITE_P (PageButtons, InkButtonStyles, ::testing::ValuesIn (styleCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 
 TEST (InkButton, ADisabledPlayButtonIsAGreyishTealPulledTowardsPaper)
 {
