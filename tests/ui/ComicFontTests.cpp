@@ -57,8 +57,9 @@ TEST (ComicFace, IsImpactWhereInstalledElseDejaVuSansCondensedBold)
 
 TEST (ComicFace, CarriesEverySymbolThePageWritesAsText)
 {
-    // ✓ ↑ ↓ … — · – −
-    const juce::juce_wchar symbols[] = { 0x2713, 0x2191, 0x2193, 0x2026, 0x2014, 0x00b7, 0x2013, 0x2212 };
+    // ✓ ↑ ↓ … — · – −, and the button symbols ▶ ■ ⬇ ▾ ● for texts that keep them as characters
+    const juce::juce_wchar symbols[] = { 0x2713, 0x2191, 0x2193, 0x2026, 0x2014, 0x00b7, 0x2013, 0x2212,
+                                         0x25b6, 0x25a0, 0x2b07, 0x25be, 0x25cf };
     const auto font = comicFont (24.0f);
 
     for (auto c : symbols)
