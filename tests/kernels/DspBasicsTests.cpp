@@ -91,7 +91,8 @@ TEST (Lerp, InterpolatesBetweenEnds)
 
 TEST (OnePoleCoefficient, FollowsTheTimeConstantAndNeverExceedsOneStep)
 {
-    EXPECT_FLOAT_EQ (onePoleCoefficient (10.0f, 48000.0), 1.0f - std::exp (-1.0f / 480.0f));
+    // 10 ms at 48 kHz: what is left of a step falls to 1/e in 480 samples.
+    EXPECT_NEAR (std::pow (1.0 - onePoleCoefficient (10.0f, 48000.0), 480.0), std::exp (-1.0), 1.0e-5);
     // Times under one sample give the one-sample follower, not a coefficient above 1 - 1/e.
     const float oneSample = 1.0f - std::exp (-1.0f);
     for (float ms : { 0.0f, -5.0f, 0.01f, nan })
@@ -254,27 +255,40 @@ TEST (DelayLine, FractionalReadsFollowARampExactly)
         EXPECT_NEAR (line.readCubic (d), 99.0 - d, 1e-4) << "cubic d " << d;
 }
 
-TEST (DelayLine, CubicReadUsesFourNeighboursAndClampsTheNewestAtZero)
+TEST (DelayLine, CubicReadHitsTheSamplesAndFollowsAQuadraticBetweenThem)
 {
+    // Written oldest first: read(d) = f(99 - d) for a quadratic f. A Catmull-Rom cubic passes
+    // through its samples and reproduces any quadratic between them, wherever it has its four
+    // neighbours.
+    const auto f = [] (double x) { return 0.5 + 0.02 * x - 0.0002 * x * x; };
     DelayLine line;
-    line.prepare (16);
-    // Written oldest first: read(3) = 5, read(2) = -1, read(1) = 2, read(0) = 4.
-    for (float x : { 5.0f, -1.0f, 2.0f, 4.0f })
-        line.write (x);
+    line.prepare (128);
+    for (int k = 0; k < 100; ++k)
+        line.write ((float) f (k));
 
-    // Integer delays hit the samples themselves.
-    for (int d = 0; d < 4; ++d)
-        EXPECT_FLOAT_EQ (line.readCubic (d), line.read (d)) << d;
+    for (int d = 0; d < 99; ++d)
+        EXPECT_NEAR (line.readCubic (d), line.read (d), 1.0e-6) << d;
+    for (double d : { 1.25, 1.5, 2.75, 10.5, 40.125, 97.9 })
+        EXPECT_NEAR (line.readCubic (d), f (99.0 - d), 1.0e-6) << "d " << d;
+}
 
-    // d = 1.5: i = 1, t = 0.5; p0 = read(3), p1 = read(2), p2 = read(1), p3 = read(0).
-    const float p0 = 5.0f, p1 = -1.0f, p2 = 2.0f, p3 = 4.0f, t = 0.5f;
-    const float expected = 0.5f * ((2.0f * p1) + (-p0 + p2) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t * t + (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t * t * t);
-    EXPECT_NEAR (line.readCubic (1.5), expected, 1e-5f);
+TEST (DelayLine, CubicReadHoldsTheNewestSampleForItsMissingNeighbour)
+{
+    // Within the newest step (d below 1) there is no newer sample: the newest one stands in for
+    // it, exactly as if it had been written twice.
+    const float samples[] = { 5.0f, -1.0f, 2.0f, 4.0f };
+    DelayLine once, twice;
+    once.prepare (16);
+    twice.prepare (16);
+    for (float x : samples)
+    {
+        once.write (x);
+        twice.write (x);
+    }
+    twice.write (samples[3]);
 
-    // d = 0.5: i = 0, so p3 = read(max(-1, 0)) = read(0).
-    const float q0 = -1.0f, q1 = 2.0f, q2 = 4.0f, q3 = 4.0f;
-    const float expectedNewest = 0.5f * ((2.0f * q1) + (-q0 + q2) * t + (2.0f * q0 - 5.0f * q1 + 4.0f * q2 - q3) * t * t + (-q0 + 3.0f * q1 - 3.0f * q2 + q3) * t * t * t);
-    EXPECT_NEAR (line.readCubic (0.5), expectedNewest, 1e-5f);
+    for (double d : { 0.0, 0.25, 0.5, 0.75, 0.875 })
+        EXPECT_EQ (once.readCubic (d), twice.readCubic (d + 1.0)) << "d " << d;
 }
 
 TEST (DelayLine, ClearAndPrepareSilenceTheRing)

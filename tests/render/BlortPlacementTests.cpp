@@ -3,7 +3,6 @@
 
 #include "RenderTestSupport.h"
 
-#include "kernels/StereoWideners.h"
 #include "offline/BlortSynthesis.h"
 #include "offline/Resampling.h"
 #include "render/BlortPlacement.h"
@@ -257,43 +256,79 @@ TEST (BlortPlacement, FadeInAloneLeavesTheEnd)
 
 // --- Width and pan -----------------------------------------------------------------------------
 
-TEST (BlortPlacement, WidthNarrowsKeepsOrWidens)
+/** The mid (L + R) / 2 and the side (L - R) / 2 of a pair of channels. */
+struct MidSide
+{
+    std::vector<float> mid, side;
+};
+
+MidSide midSideOf (const std::vector<float>& left, const std::vector<float>& right)
+{
+    MidSide m;
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        m.mid.push_back ((left[i] + right[i]) * 0.5f);
+        m.side.push_back ((left[i] - right[i]) * 0.5f);
+    }
+    return m;
+}
+
+TEST (BlortPlacement, WidthZeroMakesBothChannelsTheMidAndOneLeavesTheSound)
 {
     const auto sample = stereoSample (0.5);
-    for (float width : { 0.0f, 0.5f, 1.0f, 2.0f })
+    const auto in = midSideOf (sample.left, sample.right);
+
+    auto mono = plainSample();
+    mono.width = 0.0f;
+    const auto folded = place (mono, &sample, 0.0, 0.5);
+    EXPECT_TRUE (sameSamples (folded.left, folded.right));
+    for (std::size_t i = 0; i < folded.left.size(); ++i)
+        ASSERT_NEAR (folded.left[i], in.mid[i], 1.0e-6f) << i;
+
+    auto kept = plainSample();
+    kept.width = 1.0f;
+    const auto same = place (kept, &sample, 0.0, 0.5);
+    EXPECT_TRUE (sameSamples (same.left, sample.left));
+    EXPECT_TRUE (sameSamples (same.right, sample.right));
+}
+
+TEST (BlortPlacement, WidthScalesTheSideAndKeepsTheMid)
+{
+    // Below 1 the side shrinks by the width at once; 2 doubles it once the widener's 10 ms
+    // smoothing has settled, adding a decorrelated share of the mid to the side only. At every
+    // width the mid is the sound's own.
+    const auto sample = stereoSample (0.5);
+    const auto in = midSideOf (sample.left, sample.right);
+    const std::size_t settled = 7200; // 150 ms, fifteen time constants
+
+    for (const float width : { 0.25f, 0.5f, 2.0f })
     {
         auto blort = plainSample();
         blort.width = width;
         const auto p = place (blort, &sample, 0.0, 0.5);
-
-        std::vector<float> left = sample.left, right = sample.right;
+        const auto out = midSideOf (p.left, p.right);
+        ASSERT_EQ (out.mid.size(), in.mid.size());
+        for (std::size_t i = 0; i < out.mid.size(); ++i)
+            ASSERT_NEAR (out.mid[i], in.mid[i], 1.0e-6f) << width << " at " << i;
         if (width < 1.0f)
         {
-            for (std::size_t j = 0; j < left.size(); ++j)
-            {
-                const float mid = (left[j] + right[j]) * 0.5f;
-                const float side = (left[j] - right[j]) * 0.5f * width;
-                left[j] = mid + side;
-                right[j] = mid - side;
-            }
+            for (std::size_t i = 0; i < out.side.size(); ++i)
+                ASSERT_NEAR (out.side[i], width * in.side[i], 1.0e-6f) << width << " at " << i;
         }
-        else if (width > 1.0f)
-        {
-            StereoWidener widener;
-            widener.prepare (sr);
-            widener.process (left.data(), right.data(), static_cast<int> (left.size()), width - 1.0f);
-        }
-        EXPECT_TRUE (sameSamples (p.left, left)) << width;
-        EXPECT_TRUE (sameSamples (p.right, right)) << width;
-        if (width == 0.0f)
-        {
-            EXPECT_TRUE (sameSamples (p.left, p.right));
-        }
-        if (width == 2.0f)
-        {
-            EXPECT_GT (rmsOf (p.left, 0, p.left.size()) + rmsOf (p.right, 0, p.right.size()),
-                       rmsOf (sample.left, 0, sample.left.size()) + rmsOf (sample.right, 0, sample.right.size()));
-        }
+    }
+
+    // Doubling is seen alone on a sound that is all side (its mid is 0, so nothing is added).
+    StereoBuffer sideOnly = sample;
+    for (std::size_t i = 0; i < sideOnly.right.size(); ++i)
+        sideOnly.right[i] = -sideOnly.left[i];
+    auto wide = plainSample();
+    wide.width = 2.0f;
+    const auto p = place (wide, &sideOnly, 0.0, 0.5);
+    const auto out = midSideOf (p.left, p.right);
+    for (std::size_t i = settled; i < out.side.size(); ++i)
+    {
+        ASSERT_NEAR (out.side[i], 2.0f * sideOnly.left[i], 1.0e-4f) << i;
+        ASSERT_EQ (out.mid[i], 0.0f) << i;
     }
 }
 

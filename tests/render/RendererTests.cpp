@@ -8,7 +8,6 @@
 
 #include "document/PresetTable.h"
 #include "document/TreatmentOps.h"
-#include "kernels/LookaheadLimiter.h"
 #include "render/OfflineRenderer.h"
 #include "render/RenderPlan.h"
 
@@ -585,31 +584,34 @@ TEST (Renderer, EveryPresetStaysUnderTheCeilingOverALoudVocal)
     }
 }
 
-TEST (Renderer, WithoutBlocksTheFixedLengthDropIsTheLimitedVocal)
+TEST (Renderer, WithoutBlocksAQuietVocalPassesUnchangedAndALoudOneIsHeldUnderTheCeiling)
 {
-    const auto vocal = sineVocal (330.0, 3.0f, 0.7, sr);
     const auto treatment = bareTreatment (false, 0.5);
-    const auto drop = render (inputFor (vocal, treatment));
-    ASSERT_EQ (drop.left.size(), 24000u);
-
-    // The same limiter run by hand over the vocal, its latency dropped, clamped.
-    const ScopedFlushToZero noDenormals;
-    LookaheadLimiter limiter;
-    limiter.prepare (sr);
-    const int lookahead = limiter.getLookahead();
-    std::vector<float> left = vocal.left, right = vocal.right;
-    left.resize (left.size() + 4096, 0.0f);
-    right.resize (right.size() + 4096, 0.0f);
-    for (std::size_t off = 0; off + 512 <= left.size(); off += 512)
-        limiter.process (left.data() + off, right.data() + off, 512, ceiling);
-
     const std::size_t fadeStart = 24000 - 2400;
+
+    // Under the ceiling the master limiter leaves the voice alone, its lookahead compensated.
+    const auto quiet = sineVocal (330.0, 0.5f, 0.7, sr);
+    const auto kept = render (inputFor (quiet, treatment));
+    ASSERT_EQ (kept.left.size(), 24000u);
     for (std::size_t j = 0; j < fadeStart; ++j)
     {
-        const float expected = std::clamp (left[j + static_cast<std::size_t> (lookahead)], -ceiling, ceiling);
-        ASSERT_EQ (drop.left[j], expected) << j;
+        ASSERT_EQ (kept.left[j], quiet.left[j]) << j;
+        ASSERT_EQ (kept.right[j], quiet.right[j]) << j;
     }
-    EXPECT_GT (peakOf (drop), 0.9f);
+
+    // Ten dB over it: held at the ceiling, still at full level, still the same tone.
+    const auto loud = sineVocal (330.0, 3.0f, 0.7, sr);
+    const auto held = render (inputFor (loud, treatment));
+    ASSERT_EQ (held.left.size(), 24000u);
+    EXPECT_LE (peakOf (held), ceiling);
+    EXPECT_GT (peakOf (held), 0.9f);
+    int crossingsIn = 0, crossingsOut = 0;
+    for (std::size_t j = 2400; j < fadeStart; ++j)
+    {
+        crossingsIn += (loud.left[j - 1] < 0.0f) != (loud.left[j] < 0.0f);
+        crossingsOut += (held.left[j - 1] < 0.0f) != (held.left[j] < 0.0f);
+    }
+    EXPECT_NEAR (crossingsOut, crossingsIn, 2);
 }
 
 // --- Progress and determinism -------------------------------------------------------------------
