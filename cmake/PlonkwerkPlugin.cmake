@@ -49,6 +49,6 @@ target_link_libraries(Plonkwerk
 
 # Clang links its sanitizer runtimes into programs only; a sanitized VST3 module takes them from
 # the (sanitized) host that loads it, so JUCE's --no-undefined is lifted for it there.
-if(PLONKWERK_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+if((PLONKWERK_SANITIZE OR PLONKWERK_TSAN) AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_link_options(Plonkwerk_VST3 PRIVATE "-Wl,-z,undefs")
 endif()
