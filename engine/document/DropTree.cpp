@@ -3,10 +3,12 @@
 #include "document/PresetTable.h"
 #include "document/TreatmentOps.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <system_error>
 #include <string>
 
 namespace pk::drop
@@ -87,6 +89,17 @@ double finiteOrZero (double value) noexcept
     return std::isfinite (value) ? value : 0.0;
 }
 
+/** A number as the shortest text that reads back as exactly the same double (a non-finite one
+    as 0). JUCE's own text form of a double var keeps at most 16 significant digits, so a saved
+    document would not read back equal to itself. The text holds only characters of the number
+    rule ("0123456789+-.eE"). */
+juce::var exactNumber (double value)
+{
+    char text[32];
+    const auto written = std::to_chars (text, text + sizeof (text), finiteOrZero (value));
+    return juce::String (text, (size_t) (written.ptr - text));
+}
+
 juce::String fromUtf8 (const std::string& text)
 {
     return juce::String::fromUTF8 (text.data(), (int) text.size());
@@ -147,6 +160,28 @@ juce::String withBoundedExponent (const juce::String& text)
     return juce::String (text.getCharPointer(), digitsStart) + "99999";
 }
 
+/** The value of a number text (made only of the number rule's characters). A plain decimal
+    number is read exactly, to the nearest double, also below 1e-308 where JUCE's reader gives 0,
+    so that every number the writer stores reads back as itself. Anything else is read as JUCE's
+    parser reads it, from its leading numeric part. */
+double numberFromText (const juce::String& text)
+{
+    const auto* first = text.toRawUTF8();
+    const auto* last = first + text.getNumBytesAsUTF8();
+
+    // from_chars takes no leading plus; a plus before a digit or a point means the same number.
+    const auto* digits = first;
+    if (*digits == '+' && (isDigit ((juce::juce_wchar) digits[1]) || digits[1] == '.'))
+        ++digits;
+
+    double number = 0.0;
+    const auto [end, error] = std::from_chars (digits, last, number);
+    if (error == std::errc() && end == last)
+        return number;
+
+    return withBoundedExponent (text).getDoubleValue();
+}
+
 double numberFrom (const juce::var& value, double defaultValue, double minValue, double maxValue)
 {
     double number = defaultValue;
@@ -162,7 +197,7 @@ double numberFrom (const juce::var& value, double defaultValue, double minValue,
         if (text.isEmpty() || text.length() > maxNumberTextLength || ! text.containsOnly ("0123456789+-.eE"))
             return defaultValue;
 
-        number = withBoundedExponent (text).getDoubleValue();
+        number = numberFromText (text);
     }
     else
     {
@@ -444,8 +479,8 @@ juce::ValueTree writeEffect (const EffectBlock& block)
     juce::ValueTree node (id.effect);
 
     node.setProperty (id.kind, juce::String (row.id), nullptr);
-    node.setProperty (id.start, finiteOrZero (block.start), nullptr);
-    node.setProperty (id.end, finiteOrZero (block.end), nullptr);
+    node.setProperty (id.start, exactNumber (block.start), nullptr);
+    node.setProperty (id.end, exactNumber (block.end), nullptr);
     node.setProperty (id.spansVocal, block.spansVocal, nullptr);
     node.setProperty (id.enabled, block.enabled, nullptr);
     node.setProperty (id.target, juce::String (zorpTargetId (block.target)), nullptr);
@@ -456,7 +491,7 @@ juce::ValueTree writeEffect (const EffectBlock& block)
 
     for (int i = 0; i < row.paramCount; ++i)
         node.setProperty (paramIdentifier (row.params[(std::size_t) i].id),
-                          finiteOrZero ((double) block.params[(std::size_t) i]), nullptr);
+                          exactNumber ((double) block.params[(std::size_t) i]), nullptr);
 
     return node;
 }
@@ -468,22 +503,22 @@ juce::ValueTree writeSound (const SoundBlock& block)
 
     node.setProperty (id.kind, juce::String (blortKindId (block.kind)), nullptr);
     node.setProperty (id.samplePath, fromUtf8 (block.samplePath), nullptr);
-    node.setProperty (id.start, finiteOrZero (block.start), nullptr);
-    node.setProperty (id.end, finiteOrZero (block.end), nullptr);
+    node.setProperty (id.start, exactNumber (block.start), nullptr);
+    node.setProperty (id.end, exactNumber (block.end), nullptr);
     node.setProperty (id.enabled, block.enabled, nullptr);
-    node.setProperty (id.levelDb, finiteOrZero (block.levelDb), nullptr);
-    node.setProperty (id.pan, finiteOrZero (block.pan), nullptr);
-    node.setProperty (id.width, finiteOrZero (block.width), nullptr);
-    node.setProperty (id.filterHz, finiteOrZero (block.filterHz), nullptr);
-    node.setProperty (id.reverbSend, finiteOrZero (block.reverbSend), nullptr);
-    node.setProperty (id.echoSend, finiteOrZero (block.echoSend), nullptr);
-    node.setProperty (id.fadeInSeconds, finiteOrZero (block.fadeInSeconds), nullptr);
-    node.setProperty (id.fadeOutSeconds, finiteOrZero (block.fadeOutSeconds), nullptr);
+    node.setProperty (id.levelDb, exactNumber (block.levelDb), nullptr);
+    node.setProperty (id.pan, exactNumber (block.pan), nullptr);
+    node.setProperty (id.width, exactNumber (block.width), nullptr);
+    node.setProperty (id.filterHz, exactNumber (block.filterHz), nullptr);
+    node.setProperty (id.reverbSend, exactNumber (block.reverbSend), nullptr);
+    node.setProperty (id.echoSend, exactNumber (block.echoSend), nullptr);
+    node.setProperty (id.fadeInSeconds, exactNumber (block.fadeInSeconds), nullptr);
+    node.setProperty (id.fadeOutSeconds, exactNumber (block.fadeOutSeconds), nullptr);
     node.setProperty (id.stretch, juce::String (stretchModeId (block.stretch)), nullptr);
-    node.setProperty (id.naturalSeconds, finiteOrZero (block.naturalSeconds), nullptr);
+    node.setProperty (id.naturalSeconds, exactNumber (block.naturalSeconds), nullptr);
     node.setProperty (id.lane, juce::String (blortLaneId (block.lane)), nullptr);
-    node.setProperty (id.panEnd, finiteOrZero (block.panEnd), nullptr);
-    node.setProperty (id.pitchSemitones, finiteOrZero (block.pitchSemitones), nullptr);
+    node.setProperty (id.panEnd, exactNumber (block.panEnd), nullptr);
+    node.setProperty (id.pitchSemitones, exactNumber (block.pitchSemitones), nullptr);
 
     return node;
 }
@@ -496,16 +531,16 @@ juce::ValueTree writeDrop (const DropDocument& document)
     juce::ValueTree root (id.drop);
     root.setProperty (id.version, treeVersion, nullptr);
     root.setProperty (id.vocalPath, fromUtf8 (document.vocalPath), nullptr);
-    root.setProperty (id.trimStart, finiteOrZero (document.trimStart), nullptr);
-    root.setProperty (id.trimEnd, finiteOrZero (document.trimEnd), nullptr);
+    root.setProperty (id.trimStart, exactNumber (document.trimStart), nullptr);
+    root.setProperty (id.trimEnd, exactNumber (document.trimEnd), nullptr);
 
     juce::ValueTree node (id.treatment);
     node.setProperty (id.recipe, (int) treatment.recipe, nullptr);
     node.setProperty (id.autoLength, treatment.autoLength, nullptr);
-    node.setProperty (id.lengthSeconds, finiteOrZero (treatment.lengthSeconds), nullptr);
+    node.setProperty (id.lengthSeconds, exactNumber (treatment.lengthSeconds), nullptr);
 
     for (std::size_t i = 0; i < treatment.macros.size(); ++i)
-        node.setProperty (id.macros[i], finiteOrZero ((double) treatment.macros[i]), nullptr);
+        node.setProperty (id.macros[i], exactNumber ((double) treatment.macros[i]), nullptr);
 
     for (const auto& zorp : treatment.effects)
         node.appendChild (writeEffect (zorp), nullptr);

@@ -11,9 +11,11 @@ namespace pk::drop
 /** The saved form of a drop document: a "Drop" tree (version 2) holding one "Treatment" child,
     which holds one "Effect" per Zorp followed by one "Sound" per Blort.
 
-    The writer stores values as their natural var types (ints, bools, doubles, strings); XML turns
-    them into text. A non-finite double is never put into the tree: it is written as 0, since JUCE's
-    number formatting is undefined for it.
+    The writer stores ints, bools and strings as those var types, and every double (a float field
+    widened) as the shortest text that reads back as exactly that double, since JUCE's own text
+    form of a double keeps only 16 significant digits; XML keeps those texts as they are, so a
+    saved document reads back equal to itself. A non-finite double is never put into the tree:
+    it is written as 0.
 
     The reader never fails or throws. Every value is checked: a missing, damaged or out-of-range
     number takes the field's default, an unrecognised enumeration text its fallback, a block of an

@@ -610,7 +610,9 @@ TEST (DropTreeWriter, PropertiesInTableOrderWithTheirTypes)
     EXPECT_EQ (propertyNames (tree), (std::vector<std::string> { "version", "vocalPath", "trimStart", "trimEnd" }));
     EXPECT_TRUE (tree["version"].isInt());
     EXPECT_EQ ((int) tree["version"], 2);
-    EXPECT_TRUE (tree["trimStart"].isDouble());
+    // Numbers that are doubles (or floats widened) are stored as their exact shortest text.
+    EXPECT_TRUE (tree["trimStart"].isString());
+    EXPECT_EQ (tree["trimStart"].toString(), "0.5");
 
     ASSERT_EQ (tree.getNumChildren(), 1);
     const auto t = tree.getChild (0);
@@ -618,7 +620,7 @@ TEST (DropTreeWriter, PropertiesInTableOrderWithTheirTypes)
     EXPECT_EQ (propertyNames (t), (std::vector<std::string> { "recipe", "autoLength", "lengthSeconds", "macroRiser", "macroLaser", "macroCrush", "macroSpace", "macroThrow" }));
     EXPECT_TRUE (t["recipe"].isInt());
     EXPECT_TRUE (t["autoLength"].isBool());
-    EXPECT_TRUE (t["macroSpace"].isDouble());
+    EXPECT_TRUE (t["macroSpace"].isString());
 
     // Zorps first, in order, then Blorts.
     ASSERT_EQ (t.getNumChildren(), 4 + 2);
@@ -645,7 +647,7 @@ TEST (DropTreeWriter, PropertiesInTableOrderWithTheirTypes)
     EXPECT_TRUE (sound["samplePath"].isString()); // written also when empty
     EXPECT_EQ (sound["stretch"].toString(), "cut");
     EXPECT_EQ (sound["lane"].toString(), "under");
-    EXPECT_TRUE (sound["levelDb"].isDouble());
+    EXPECT_TRUE (sound["levelDb"].isString());
 }
 
 TEST (DropTreeWriter, KindsBeyondTheirTablesWriteTheLastId)
@@ -693,9 +695,11 @@ TEST (DropTreeWriter, NeverStoresANonFiniteDouble)
         for (int i = 0; i < t.getNumProperties(); ++i)
         {
             const auto& v = t[t.getPropertyName (i)];
-            if (v.isDouble())
+            EXPECT_FALSE (v.isDouble()) << t.getType().toString() << "." << t.getPropertyName (i).toString();
+            if (v.isString() && v.toString().containsOnly ("0123456789+-.eE"))
             {
-                EXPECT_TRUE (std::isfinite ((double) v)) << t.getType().toString() << "." << t.getPropertyName (i).toString();
+                EXPECT_TRUE (std::isfinite (v.toString().getDoubleValue()))
+                    << t.getType().toString() << "." << t.getPropertyName (i).toString();
             }
         }
         for (const auto& child : t)
