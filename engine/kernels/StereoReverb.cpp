@@ -152,9 +152,34 @@ float reverbDecaySeconds (float amount) noexcept
 
 int reverbTailSamples (double sampleRate, float amount) noexcept
 {
-    const float seconds = std::min (6.0f, reverbDecaySeconds (amount) * 0.65f + 0.6f);
-    // Single precision throughout: a float rate keeps 0.5 at 48 kHz on exactly 95100 samples.
-    return truncToInt (seconds * float (sampleRate));
+    if (! (sampleRate > 0.0))
+        return 0;
+    if (! std::isfinite (sampleRate))
+        return INT_MAX;
+
+    // trunc(min(6, decay·0.65 + 0.6)·sr) worked out exactly from the float decay: in floating
+    // point the sum and the product land a sample short wherever the exact count is a whole
+    // number (at 48 kHz and 0.75, 168224 for 168225). The decay is a float of at least 0.25, so
+    // decay·2^25 is a whole number D and the seconds are (65·D + 60·2^25) / (100·2^25); the
+    // rate is M·2^(e − 53) with a whole M of 53 bits. Their product fits 128 bits.
+    using Wide = unsigned __int128;
+    constexpr std::uint64_t unit = std::uint64_t { 1 } << 25;
+    const auto decay = static_cast<std::uint64_t> (std::ldexp (static_cast<double> (reverbDecaySeconds (amount)), 25));
+    const std::uint64_t hundredthsOfSeconds = std::min (65 * decay + 60 * unit, 600 * unit); // in units of 2^-25
+
+    int exponent = 0;
+    const double mantissa = std::frexp (sampleRate, &exponent);
+    const auto rate = static_cast<std::uint64_t> (std::ldexp (mantissa, 53));
+    const int shift = 53 + 25 - exponent; // samples = hundredths · rate / (100 · 2^shift)
+
+    const Wide product = static_cast<Wide> (hundredthsOfSeconds) * rate;
+    if (shift <= 0)
+        return INT_MAX; // rates of 2^78 Hz and more
+    if (shift >= 128)
+        return 0;
+
+    const Wide samples = (product >> shift) / 100;
+    return samples >= static_cast<Wide> (INT_MAX) ? INT_MAX : static_cast<int> (samples);
 }
 
 void StereoReverb::Line::prepare (int length)

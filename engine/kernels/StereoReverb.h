@@ -12,7 +12,8 @@ namespace pk::drop
 float reverbDecaySeconds (float amount) noexcept;
 
 /** How many samples a reverb of this amount needs to ring out: the decay time · 0.65 plus
-    0.6 s, never more than 6 s. */
+    0.6 s, never more than 6 s, times the rate, cut to a whole number. Counted exactly from the
+    float decay; 0 for a rate that is not positive. */
 int reverbTailSamples (double sampleRate, float amount) noexcept;
 
 /** Eight-line feedback delay network reverb with a pre-delay and four series allpass

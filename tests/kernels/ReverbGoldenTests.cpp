@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P (
         SwellCase { "none44", 44100.0, 0.0f, 0.0f, 1.0f, 0.0f, 0.6, false, 0x9365516b96a4fbe6ull },
         SwellCase { "full96", 96000.0, 1.0f, 1.0f, 0.4f, 1.5f, 0.5, false, 0x3b71f6e203e48525ull },
         SwellCase { "short44", 44100.0, 0.3f, 0.8f, 0.9f, 0.25f, 0.01, false, 0x21272911a9a25e8bull },
-        SwellCase { "lowRate", 8000.0, 0.7f, 0.2f, 0.5f, 0.0f, 1.0, false, 0xb2bd803b73a95ed0ull },
+        SwellCase { "lowRate", 8000.0, 0.7f, 0.2f, 0.5f, 0.0f, 1.0, false, 0xc7ff0b5bc93ade3dull },
         SwellCase { "hostile48", 48000.0, 0.6f, 0.4f, 0.8f, 0.0f, 0.8, true, 0x5eb8682a0269f105ull }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
