@@ -1,5 +1,6 @@
 #include "kernels/ReverseSwell.h"
 
+#include "kernels/CancelSlices.h"
 #include "kernels/DspBasics.h"
 #include "kernels/MathConstants.h"
 #include "kernels/StereoReverb.h"
@@ -62,6 +63,7 @@ struct SwellPeaks
 {
     float in = 1.0e-6f;
     float out = 1.0e-6f;
+    bool cancelled = false; // the cancel flag stopped the reverb: the swell is unfinished
 };
 
 // Runs the reverb over the n source samples backwards and then over silence, `total` steps
@@ -69,7 +71,8 @@ struct SwellPeaks
 // source and grows towards it: step c belongs at swell index total - 1 - c. Only the indices
 // from `firstKept` on are stored (at index - firstKept); the peaks take in every sample.
 SwellPeaks renderWetBackwards (const float* srcLeft, const float* srcRight, int n, int total, int firstKept,
-                               float* toLeft, float* toRight, double sampleRate, float amount, float damping)
+                               float* toLeft, float* toRight, double sampleRate, float amount, float damping,
+                               const std::atomic<bool>* cancel)
 {
     const float decay = reverbDecaySeconds (amount);
     damping = clampUnit (damping);
@@ -83,6 +86,12 @@ SwellPeaks renderWetBackwards (const float* srcLeft, const float* srcRight, int 
     std::array<float, chunk> input, wetLeft, wetRight;
     for (int offset = 0; offset < total; offset += chunk)
     {
+        if (offset % cancelSliceSamples == 0 && cancelRaised (cancel))
+        {
+            peaks.cancelled = true;
+            return peaks;
+        }
+
         const int count = std::min (chunk, total - offset);
         const int fromSource = std::clamp (n - offset, 0, count);
         int c = 0;
@@ -166,7 +175,8 @@ int swellLeadSamples (float amount, double sampleRate, float maxLeadSeconds) noe
     return tail;
 }
 
-ReverseSwellBuffer renderReverseSwell (const float* srcLeft, const float* srcRight, int n, double sampleRate, float amount, float damping)
+ReverseSwellBuffer renderReverseSwell (const float* srcLeft, const float* srcRight, int n, double sampleRate, float amount, float damping,
+                                       const std::atomic<bool>* cancel)
 {
     n = std::max (0, n);
     const int leadIn = std::max (0, reverbTailSamples (sampleRate, amount));
@@ -178,7 +188,9 @@ ReverseSwellBuffer renderReverseSwell (const float* srcLeft, const float* srcRig
     out.offset = leadIn;
 
     const auto peaks = renderWetBackwards (srcLeft, srcRight, n, total, 0, out.left.data(), out.right.data(),
-                                           sampleRate, amount, damping);
+                                           sampleRate, amount, damping, cancel);
+    if (peaks.cancelled)
+        return {};
 
     const float scale = peaks.in * 0.8f / peaks.out;
     for (int k = 0; k < total; ++k)
@@ -214,7 +226,8 @@ ReverseSwellBuffer renderRegionSwell (const std::vector<float>& trackLeft,
                                       double sampleRate,
                                       float mix,
                                       float maxLeadSeconds,
-                                      float damping)
+                                      float damping,
+                                      const std::atomic<bool>* cancel)
 {
     const int length = (int) std::min (trackLeft.size(), trackRight.size());
     start = std::clamp (start, 0, length);
@@ -239,7 +252,9 @@ ReverseSwellBuffer renderRegionSwell (const std::vector<float>& trackLeft,
     out.offset = start - lead;
 
     const auto peaks = renderWetBackwards (dryLeft, dryRight, n, total, firstKept, out.left.data(), out.right.data(),
-                                           sampleRate, amount, damping);
+                                           sampleRate, amount, damping, cancel);
+    if (peaks.cancelled)
+        return {};
     const float scale = peaks.in * 0.8f / peaks.out;
     const int fadeIn = swellFadeInSamples (sampleRate, total);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 namespace pk::drop
@@ -25,13 +26,16 @@ int swellLeadSamples (float amount, double sampleRate, float maxLeadSeconds) noe
 /** Renders a reverb of the source played backwards, itself reversed, so that it rises into the
     source's start: leadIn = reverbTailSamples(sr, amount) samples of swell, then the source with
     the swell (at 0.35) under it. The swell peaks at 0.8 of the source's peak; the first 20 ms fade
-    in. Allocates; offline use only. */
-ReverseSwellBuffer renderReverseSwell (const float* left, const float* right, int numSamples, double sampleRate, float amount, float damping);
+    in. Allocates; offline use only. The reverb reads the cancel flag (which may be null) in
+    slices; once it is raised the result is empty. */
+ReverseSwellBuffer renderReverseSwell (const float* left, const float* right, int numSamples, double sampleRate, float amount, float damping,
+                                       const std::atomic<bool>* cancel = nullptr);
 
 /** The wet part of a reverse swell of track samples [start, end), mixed by `mix`: the last lead
     samples of the rise (faded in over their first half) followed by the swell's wet signal over
     the region (faded out over its last 10 ms). The result's offset is start − lead. Empty for an
-    empty region, a mix of 0 or NaN, or a non-positive sample rate. Allocates; offline use only. */
+    empty region, a mix of 0 or NaN, or a non-positive sample rate, and once the cancel flag
+    (which may be null) is raised. Allocates; offline use only. */
 ReverseSwellBuffer renderRegionSwell (const std::vector<float>& trackLeft,
                                       const std::vector<float>& trackRight,
                                       int start,
@@ -40,6 +44,7 @@ ReverseSwellBuffer renderRegionSwell (const std::vector<float>& trackLeft,
                                       double sampleRate,
                                       float mix,
                                       float maxLeadSeconds,
-                                      float damping);
+                                      float damping,
+                                      const std::atomic<bool>* cancel = nullptr);
 
 } // namespace pk::drop

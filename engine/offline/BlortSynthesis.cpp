@@ -1,5 +1,6 @@
 #include "offline/BlortSynthesis.h"
 
+#include "kernels/CancelSlices.h"
 #include "kernels/DspBasics.h"
 #include "kernels/Filters.h"
 #include "kernels/MathConstants.h"
@@ -51,13 +52,23 @@ NoiseGenerator channelNoise (BlortKind kind, int channel) noexcept
     return noise;
 }
 
-/** What every recipe needs: the sample count, the rate and the two channels. */
+/** What every recipe needs: the sample count, the rate, the two channels and the cancel flag. */
 struct Canvas
 {
     int N;
     double sr;
     std::vector<float>& left;
     std::vector<float>& right;
+    const std::atomic<bool>* cancel = nullptr;
+    bool cancelled = false;
+
+    /** Reads the cancel flag at the start of every slice; once it is seen, stays true. */
+    bool stopsAt (int j) noexcept
+    {
+        if (j % cancelSliceSamples == 0 && cancelRaised (cancel))
+            cancelled = true;
+        return cancelled;
+    }
 
     double time (int j) const noexcept { return j / sr; }
     double position (int j) const noexcept { return static_cast<double> (j) / std::max (N - 1, 1); }
@@ -76,6 +87,8 @@ void whoosh (Canvas& c)
 
     for (int j = 0; j < c.N; ++j)
     {
+        if (c.stopsAt (j))
+            return;
         const double p = c.position (j);
         const double s = std::max (0.0, std::sin (pi<double> * p)); // both filters open and close once
         const float gBand = filterG (250.0 * std::exp (log18 * s), c.sr);
@@ -112,6 +125,8 @@ void reese (Canvas& c)
 
     for (int j = 0; j < c.N; ++j)
     {
+        if (c.stopsAt (j))
+            return;
         const double t = c.time (j);
         advance (sub, 25.0 / c.sr);
         const double subSine = std::sin (twoPi<double> * sub);
@@ -146,6 +161,8 @@ void laserShot (Canvas& c)
 
     for (int j = 0; j < c.N; ++j)
     {
+        if (c.stopsAt (j))
+            return;
         const double t = c.time (j);
         const double f = 4800.0 * std::exp (-t / B) + 200.0;
         const double modulation = 0.8 * std::exp (-t / (2.0 * B)) * std::sin (twoPi<double> * modulator);
@@ -174,6 +191,8 @@ void explosion (Canvas& c)
 
     for (int j = 0; j < c.N; ++j)
     {
+        if (c.stopsAt (j))
+            return;
         const double t = c.time (j);
         const float gBody = filterG (9000.0 * std::exp (-t / (0.5 * a)) + 200.0, c.sr);
         advance (thump, (50.0 * std::exp (-t / 0.12) + 38.0) / c.sr);
@@ -214,6 +233,8 @@ void impact (Canvas& c)
 
     for (int j = 0; j < c.N; ++j)
     {
+        if (c.stopsAt (j))
+            return;
         const double t = c.time (j);
         advance (phase, (80.0 * std::exp (-t / 0.045) + 45.0) / c.sr); // 125 Hz falling to 45 Hz
         const double sine = std::sin (twoPi<double> * phase) * std::exp (-t / a);
@@ -245,6 +266,8 @@ void sweep (Canvas& c, BlortKind kind)
 
     for (int j = 0; j < c.N; ++j)
     {
+        if (c.stopsAt (j))
+            return;
         const double t = c.time (j);
         const double p = c.position (j);
         const double q = rising ? p : 1.0 - p;
@@ -273,6 +296,8 @@ void finish (Canvas& c)
     float peak = 0.0f;
     for (int j = 0; j < c.N; ++j)
     {
+        if (c.stopsAt (j))
+            return;
         const auto i = static_cast<std::size_t> (j);
         peak = std::max ({ peak, std::abs (c.left[i]), std::abs (c.right[i]) });
     }
@@ -281,6 +306,8 @@ void finish (Canvas& c)
     const int F = std::clamp (static_cast<int> (std::lround (c.sr * 0.005)), 1, c.N);
     for (int j = 0; j < c.N; ++j)
     {
+        if (c.stopsAt (j))
+            return;
         const double gain = j >= c.N - F ? scale * (c.N - 1 - j) / F : scale;
         const auto i = static_cast<std::size_t> (j);
         c.left[i] = sanitiseSample (static_cast<float> (c.left[i] * gain));
@@ -306,18 +333,22 @@ std::uint32_t blortNoiseSeed (BlortKind kind, int channel) noexcept
     return s == 0 ? 0x1234567u : s;
 }
 
-void synthesiseBlort (BlortKind kind, double seconds, double sampleRate,
-                      std::vector<float>& left, std::vector<float>& right)
+bool synthesiseBlort (BlortKind kind, double seconds, double sampleRate,
+                      std::vector<float>& left, std::vector<float>& right,
+                      const std::atomic<bool>* cancel)
 {
+    if (cancelRaised (cancel))
+        return false;
+
     const int N = sampleCount (seconds, sampleRate);
     left.assign (static_cast<std::size_t> (N), 0.0f);
     right.assign (static_cast<std::size_t> (N), 0.0f);
 
     if (kind == BlortKind::sample || static_cast<int> (kind) > static_cast<int> (BlortKind::sample)
         || ! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
-        return;
+        return true;
 
-    Canvas canvas { N, sampleRate, left, right };
+    Canvas canvas { N, sampleRate, left, right, cancel };
     switch (kind)
     {
         case BlortKind::whoosh: whoosh (canvas); break;
@@ -327,9 +358,12 @@ void synthesiseBlort (BlortKind kind, double seconds, double sampleRate,
         case BlortKind::impact: impact (canvas); break;
         case BlortKind::riser_sweep:
         case BlortKind::downlifter: sweep (canvas, kind); break;
-        case BlortKind::sample: return;
+        case BlortKind::sample: return true;
     }
+    if (canvas.cancelled)
+        return false;
     finish (canvas);
+    return ! canvas.cancelled;
 }
 
 } // namespace pk::drop

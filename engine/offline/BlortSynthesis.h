@@ -2,6 +2,7 @@
 
 #include "document/DropRecords.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -14,8 +15,11 @@ std::uint32_t blortNoiseSeed (BlortKind kind, int channel) noexcept;
 
 /** Synthesises a built-in Blort: max(1, llround(sampleRate·seconds)) samples per channel,
     deterministic for a kind, length and rate. Kinds 0 to 6 are normalised to a peak of 0.85,
-    end in a 5 ms fade-out to exactly 0 and are sanitised; "sample" gives silence. */
-void synthesiseBlort (BlortKind kind, double seconds, double sampleRate,
-                      std::vector<float>& left, std::vector<float>& right);
+    end in a 5 ms fade-out to exactly 0 and are sanitised; "sample" gives silence. Reads the
+    cancel flag (which may be null) in slices and returns false, the sound unfinished, when it
+    is raised. */
+bool synthesiseBlort (BlortKind kind, double seconds, double sampleRate,
+                      std::vector<float>& left, std::vector<float>& right,
+                      const std::atomic<bool>* cancel = nullptr);
 
 } // namespace pk::drop

@@ -1,5 +1,6 @@
 #include "offline/TimeEdits.h"
 
+#include "kernels/CancelSlices.h"
 #include "kernels/DspBasics.h"
 #include "kernels/MathConstants.h"
 
@@ -77,24 +78,34 @@ float catmullRomAt (const std::vector<float>& copy, std::int64_t copyStart, doub
     return static_cast<float> (p1 + 0.5 * f * (p2 - p0 + f * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 + f * (3.0 * (p1 - p2) + p3 - p0))));
 }
 
+/** Runs body(i) for i = 0 .. count - 1 in order, in slices between looks at the cancel flag.
+    False when the flag stopped it. */
+template <typename Body>
+bool forEachIndex (int count, const std::atomic<bool>* cancel, Body&& body)
+{
+    return forEachSlice (count, cancel, [&] (std::int64_t from, std::int64_t to) {
+        for (auto i = static_cast<int> (from); i < static_cast<int> (to); ++i)
+            body (i);
+    });
+}
+
 /** Writes a processed buffer into the track at `start` with raised-cosine edges of 5 ms
     (at most half the buffer) and the given mix. */
-void blendRegion (std::vector<float>& left, std::vector<float>& right, int start,
+bool blendRegion (std::vector<float>& left, std::vector<float>& right, int start,
                   const std::vector<float>& bufferLeft, const std::vector<float>& bufferRight,
-                  float mix, double sampleRate)
+                  float mix, double sampleRate, const std::atomic<bool>* cancel)
 {
     const int m = static_cast<int> (bufferLeft.size());
     const int e = std::max (1, std::min (roundToInt (0.005 * sampleRate), m / 2));
 
-    for (int i = 0; i < m; ++i)
-    {
+    return forEachIndex (m, cancel, [&] (int i) {
         const int d = std::min (i, m - 1 - i);
         const double w = d < e ? 0.5 - 0.5 * std::cos (pi<double> * d / e) : 1.0;
         const auto weight = static_cast<float> (w * mix);
         const auto t = static_cast<std::size_t> (start + i);
         left[t] = sanitiseSample (left[t] + (bufferLeft[static_cast<std::size_t> (i)] - left[t]) * weight);
         right[t] = sanitiseSample (right[t] + (bufferRight[static_cast<std::size_t> (i)] - right[t]) * weight);
-    }
+    });
 }
 
 /** Length in samples of a beat-based slice, limited to maxSlice and at least minSlice. */
@@ -123,14 +134,16 @@ float edgeFadeGain (int spanStart, int spanEnd, int fadeLength, int position) no
     return static_cast<float> (std::min (1.0, static_cast<double> (distance) / fadeLength));
 }
 
-void stutterEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
+bool stutterEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
                   float amount, float tempoBpm, float beats, std::uint32_t seed,
-                  double sampleRate, float gate, int pattern)
+                  double sampleRate, float gate, int pattern, const std::atomic<bool>* cancel)
 {
     const auto span = clampSpan (left, right, start, end);
     amount = editAmount (amount);
     if (! spanIsEditable (span, sampleRate) || amount <= 0.0f)
-        return;
+        return true;
+    if (cancelRaised (cancel))
+        return false;
 
     const double sr = sampleRate;
     const double tempo = timeEditTempo (tempoBpm);
@@ -175,13 +188,14 @@ void stutterEdit (std::vector<float>& left, std::vector<float>& right, int start
             const int R = sliceSamples (segments[s].beats, tempo, sr, maxSlice, 4 * w);
             const int I = std::max (std::min (static_cast<int> (R * (1.0 - 0.75 * g)), R), 2 * w);
 
-            for (int q = 0; q < segEnd - segStart; ++q)
-            {
+            const bool written = forEachIndex (segEnd - segStart, cancel, [&] (int q) {
                 const int m = q % R;
                 const double gain = m < I ? std::min ({ 1.0, static_cast<double> (m) / w, static_cast<double> (I - m) / w })
                                           : 0.0;
                 write (segStart + q, segStart + m, gain);
-            }
+            });
+            if (! written)
+                return false;
         }
     }
     else
@@ -191,6 +205,10 @@ void stutterEdit (std::vector<float>& left, std::vector<float>& right, int start
 
         for (std::int64_t pairStart = 0; pairStart < n; pairStart += 2 * static_cast<std::int64_t> (S))
         {
+            // A pair is at most 3 s of samples: the flag is read once for each.
+            if (cancelRaised (cancel))
+                return false;
+
             const double u = noise.uniform();
             const int J = std::max (std::min (static_cast<int> ((1.0 - (0.5 * u + 0.5) * g) * S), S), 2 * w);
 
@@ -216,22 +234,23 @@ void stutterEdit (std::vector<float>& left, std::vector<float>& right, int start
 
     // Mix back with 10 ms fades at both ends of the span; the amount is the mix.
     const int c = std::max (1, roundToInt (0.01 * sr));
-    for (int k = 0; k < n; ++k)
-    {
+    return forEachIndex (n, cancel, [&] (int k) {
         const auto x = static_cast<float> (std::min (static_cast<double> (std::min (n - k, k)) / c, 1.0) * amount);
         const auto t = static_cast<std::size_t> (span.start + k);
         const auto i = static_cast<std::size_t> (k);
         left[t] = sanitiseSample (dryL[i] + (outL[i] - dryL[i]) * x);
         right[t] = sanitiseSample (dryR[i] + (outR[i] - dryR[i]) * x);
-    }
+    });
 }
 
-void tapeStopEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
-                   float endSpeed, double sampleRate)
+bool tapeStopEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
+                   float endSpeed, double sampleRate, const std::atomic<bool>* cancel)
 {
     const auto span = clampSpan (left, right, start, end);
     if (! spanIsEditable (span, sampleRate))
-        return;
+        return true;
+    if (cancelRaised (cancel))
+        return false;
 
     const double sr = sampleRate;
     const double c = editParameter (endSpeed, 0.01f, 1.0f, 1.0f);
@@ -245,13 +264,14 @@ void tapeStopEdit (std::vector<float>& left, std::vector<float>& right, int star
 
     // The speed falls linearly from 1 to c over the span, so the read position lags behind.
     double g = span.start;
-    for (int i = 0; i < n; ++i)
-    {
+    const bool slowed = forEachIndex (n, cancel, [&] (int i) {
         const auto t = static_cast<std::size_t> (span.start + i);
         left[t] = sanitiseSample (catmullRomAt (copyL, copyStart, g));
         right[t] = sanitiseSample (catmullRomAt (copyR, copyStart, g));
         g += 1.0 - (static_cast<double> (i) / n) * (1.0 - c);
-    }
+    });
+    if (! slowed)
+        return false;
 
     // The end of the span goes silent over half of its last 10 ms.
     const int h = std::min (std::max (2, roundToInt (0.01 * sr)), n);
@@ -273,23 +293,25 @@ void tapeStopEdit (std::vector<float>& left, std::vector<float>& right, int star
         left[t] = sanitiseSample (left[t] * gain);
         right[t] = sanitiseSample (right[t] * gain);
     }
+    return true;
 }
 
-void reverseEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
-                  float amount, double sampleRate)
+bool reverseEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
+                  float amount, double sampleRate, const std::atomic<bool>* cancel)
 {
     const auto span = clampSpan (left, right, start, end);
     amount = editAmount (amount);
     if (! spanIsEditable (span, sampleRate) || amount <= 0.0f)
-        return;
+        return true;
+    if (cancelRaised (cancel))
+        return false;
 
     const int n = span.n;
     const int e = std::max (1, std::min (roundToInt (0.005 * sampleRate), n / 2));
     const auto dryL = copyRange (left, span.start, span.start + n);
     const auto dryR = copyRange (right, span.start, span.start + n);
 
-    for (int i = 0; i < n; ++i)
-    {
+    return forEachIndex (n, cancel, [&] (int i) {
         const int d = std::min (i, n - 1 - i);
         const auto w = static_cast<float> ((d < e ? 0.5 - 0.5 * std::cos (pi<double> * d / e) : 1.0) * amount);
         const auto t = static_cast<std::size_t> (span.start + i);
@@ -297,16 +319,18 @@ void reverseEdit (std::vector<float>& left, std::vector<float>& right, int start
         const auto backward = static_cast<std::size_t> (n - 1 - i);
         left[t] = sanitiseSample ((1.0f - w) * dryL[forward] + w * dryL[backward]);
         right[t] = sanitiseSample ((1.0f - w) * dryR[forward] + w * dryR[backward]);
-    }
+    });
 }
 
-void rewindEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
-                 float mix, float speed, float slow, double sampleRate)
+bool rewindEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
+                 float mix, float speed, float slow, double sampleRate, const std::atomic<bool>* cancel)
 {
     const auto span = clampSpan (left, right, start, end);
     mix = editAmount (mix);
     if (! spanIsEditable (span, sampleRate) || mix <= 0.0f)
-        return;
+        return true;
+    if (cancelRaised (cancel))
+        return false;
 
     const double sr = sampleRate;
     const double backSpeed = editParameter (speed, 1.0f, 8.0f, 3.0f);
@@ -327,8 +351,7 @@ void rewindEdit (std::vector<float>& left, std::vector<float>& right, int start,
     std::vector<float> outR (static_cast<std::size_t> (n));
 
     double p = span.start;
-    for (int i = 0; i < n; ++i)
-    {
+    const bool wound = forEachIndex (n, cancel, [&] (int i) {
         double rate;
         if (i < v)
             rate = 1.0 - (0.5 - 0.5 * std::cos (pi<double> * i / v)) * (backSpeed + 1.0);
@@ -345,19 +368,21 @@ void rewindEdit (std::vector<float>& left, std::vector<float>& right, int start,
         outL[k] = static_cast<float> (catmullRomAt (copyL, copyStart, p) * gain);
         outR[k] = static_cast<float> (catmullRomAt (copyR, copyStart, p) * gain);
         p += rate;
-    }
+    });
 
-    blendRegion (left, right, span.start, outL, outR, mix, sr);
+    return wound && blendRegion (left, right, span.start, outL, outR, mix, sr, cancel);
 }
 
-void scratchEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
+bool scratchEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
                   float mix, float tempoBpm, float perBeat, float reachSeconds, float cuts,
-                  double sampleRate)
+                  double sampleRate, const std::atomic<bool>* cancel)
 {
     const auto span = clampSpan (left, right, start, end);
     mix = editAmount (mix);
     if (! spanIsEditable (span, sampleRate) || mix <= 0.0f)
-        return;
+        return true;
+    if (cancelRaised (cancel))
+        return false;
 
     const double sr = sampleRate;
     const double tempo = timeEditTempo (tempoBpm);
@@ -378,8 +403,7 @@ void scratchEdit (std::vector<float>& left, std::vector<float>& right, int start
     std::vector<float> outL (static_cast<std::size_t> (n));
     std::vector<float> outR (static_cast<std::size_t> (n));
 
-    for (int i = 0; i < n; ++i)
-    {
+    const bool scratched = forEachIndex (n, cancel, [&] (int i) {
         const double phase = std::fmod (static_cast<double> (i), period) / period;
         const double target = phase < 0.5 ? 1.0 : 1.0 - cutDepth;
         const double x = span.start + reach * (0.5 - 0.5 * std::cos (twoPi<double> * phase));
@@ -387,9 +411,9 @@ void scratchEdit (std::vector<float>& left, std::vector<float>& right, int start
         const auto k = static_cast<std::size_t> (i);
         outL[k] = static_cast<float> (catmullRomAt (copyL, copyStart, x) * fader);
         outR[k] = static_cast<float> (catmullRomAt (copyR, copyStart, x) * fader);
-    }
+    });
 
-    blendRegion (left, right, span.start, outL, outR, mix, sr);
+    return scratched && blendRegion (left, right, span.start, outL, outR, mix, sr, cancel);
 }
 
 } // namespace pk::drop

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,9 @@ namespace pk::drop
     amount (or mix) is above 0 and the sample rate is above 0. An amount or mix is clamped
     to 0..1, a non-finite one counts as 0. Every sample an edit writes passes
     sanitiseSample, so a caller may mix the track on without checking it again.
+
+    Each edit reads the cancel flag (which may be null) in slices and returns false once it is
+    raised, the span then only partly rewritten; otherwise it returns true.
 */
 
 /** The tempo the beat-based edits use: clamped to 20..999 BPM, a non-finite tempo as 120. */
@@ -28,29 +32,29 @@ float edgeFadeGain (int spanStart, int spanEnd, int fadeLength, int position) no
 /** Repeats slices of the span. Pattern 0 is random (pairs of a dry slice and its gated
     repeat, driven by `seed`), 1 straight eighths, 2 rolled sixteenths, 3 a build-up. `beats`
     is the slice length for pattern 0, `gate` shortens each repeat. */
-void stutterEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
+bool stutterEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
                   float amount, float tempoBpm, float beats, std::uint32_t seed,
-                  double sampleRate, float gate, int pattern);
+                  double sampleRate, float gate, int pattern, const std::atomic<bool>* cancel = nullptr);
 
 /** Slows the span down from normal speed to `endSpeed` (0.01..1), silences its last 10 ms
     and fades the audio after it back in over 5 ms. */
-void tapeStopEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
-                   float endSpeed, double sampleRate);
+bool tapeStopEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
+                   float endSpeed, double sampleRate, const std::atomic<bool>* cancel = nullptr);
 
 /** Plays the span backwards, crossfaded over 5 ms at each end; `amount` is the weight of
     the reversed audio. */
-void reverseEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
-                  float amount, double sampleRate);
+bool reverseEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
+                  float amount, double sampleRate, const std::atomic<bool>* cancel = nullptr);
 
 /** A turntable spun back: a 40 ms turn from forwards to `speed` (1..8) times backwards,
     then a slow-down to a stop over the share of the span that `slow` (0..1) gives. */
-void rewindEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
-                 float mix, float speed, float slow, double sampleRate);
+bool rewindEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
+                 float mix, float speed, float slow, double sampleRate, const std::atomic<bool>* cancel = nullptr);
 
 /** A scratch: the read position swings forward over `reachSeconds` and back `perBeat`
     times per beat, the fader dipping by `cuts` on each back stroke. */
-void scratchEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
+bool scratchEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
                   float mix, float tempoBpm, float perBeat, float reachSeconds, float cuts,
-                  double sampleRate);
+                  double sampleRate, const std::atomic<bool>* cancel = nullptr);
 
 } // namespace pk::drop

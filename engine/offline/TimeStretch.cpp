@@ -1,5 +1,6 @@
 #include "offline/TimeStretch.h"
 
+#include "kernels/CancelSlices.h"
 #include "offline/Resampling.h"
 
 #include <algorithm>
@@ -96,6 +97,9 @@ bool wsolaStretch (const std::vector<float>& inLeft, const std::vector<float>& i
                    const std::atomic<bool>* cancel,
                    std::vector<float>& outLeft, std::vector<float>& outRight)
 {
+    if (cancelRaised (cancel))
+        return false;
+
     const int M = std::max (0, targetLength);
     outLeft.assign (static_cast<std::size_t> (M), 0.0f);
     outRight.assign (static_cast<std::size_t> (M), 0.0f);
@@ -123,7 +127,7 @@ bool wsolaStretch (const std::vector<float>& inLeft, const std::vector<float>& i
     std::int64_t previous = -H;
     for (std::int64_t u = 0;; ++u)
     {
-        if (u % 16 == 0 && cancel != nullptr && cancel->load())
+        if (u % 16 == 0 && cancelRaised (cancel))
             return false;
 
         const std::int64_t t = H * (u - 1);
@@ -189,6 +193,9 @@ bool fitToLength (const std::vector<float>& sourceLeft, const std::vector<float>
                   double sampleRate, std::vector<float>& outLeft, std::vector<float>& outRight,
                   const std::atomic<bool>* cancel, double windowSeconds, double searchSeconds)
 {
+    if (cancelRaised (cancel))
+        return false;
+
     // The outputs may be the sources themselves: work from copies then.
     std::vector<float> heldLeft, heldRight;
     const std::vector<float>* srcL = &sourceLeft;
@@ -212,10 +219,18 @@ bool fitToLength (const std::vector<float>& sourceLeft, const std::vector<float>
         return true;
     };
 
+    // A resampling stopped by the flag leaves its result unfinished: the fit is cancelled then.
+    auto resampleBoth = [&] (const std::vector<float>& fromLeft, const std::vector<float>& fromRight, int length,
+                             std::vector<float>& toLeft, std::vector<float>& toRight) {
+        toLeft = resampleToLength (fromLeft, length, sampleRate, cancel);
+        toRight = resampleToLength (fromRight, length, sampleRate, cancel);
+        return ! cancelRaised (cancel);
+    };
+
     if (N < minimum)
     {
-        outLeft = resampleToLength (*srcL, M, sampleRate);
-        outRight = resampleToLength (*srcR, M, sampleRate);
+        if (! resampleBoth (*srcL, *srcR, M, outLeft, outRight))
+            return false;
         return finish();
     }
 
@@ -225,14 +240,13 @@ bool fitToLength (const std::vector<float>& sourceLeft, const std::vector<float>
         // Squeezed harder than 4:1: resample to four times the target (raising the pitch),
         // then time-stretch the last factor of 4.
         const int h = std::max (1, static_cast<int> (std::lround (4.0 * M)));
-        const auto midLeft = resampleToLength (*srcL, h, sampleRate);
-        const auto midRight = resampleToLength (*srcR, h, sampleRate);
-        if (cancel != nullptr && cancel->load())
+        std::vector<float> midLeft, midRight;
+        if (! resampleBoth (*srcL, *srcR, h, midLeft, midRight))
             return false;
         if (h < minimum)
         {
-            outLeft = resampleToLength (midLeft, M, sampleRate);
-            outRight = resampleToLength (midRight, M, sampleRate);
+            if (! resampleBoth (midLeft, midRight, M, outLeft, outRight))
+                return false;
             return finish();
         }
         if (! wsolaStretch (midLeft, midRight, M, sampleRate, windowSeconds, searchSeconds, cancel, outLeft, outRight))
@@ -250,39 +264,41 @@ bool fitToLength (const std::vector<float>& sourceLeft, const std::vector<float>
     else if (! wsolaStretch (*srcL, *srcR, static_cast<int> (h), sampleRate, windowSeconds, searchSeconds, cancel, outLeft, outRight))
         return false;
 
-    if (h != M)
-    {
-        outLeft = resampleToLength (outLeft, M, sampleRate);
-        outRight = resampleToLength (outRight, M, sampleRate);
-    }
+    if (h != M && ! resampleBoth (outLeft, outRight, M, outLeft, outRight))
+        return false;
     return finish();
 }
 
-void shiftPitch (std::vector<float>& left, std::vector<float>& right, float semitones, double sampleRate)
+bool shiftPitch (std::vector<float>& left, std::vector<float>& right, float semitones, double sampleRate,
+                 const std::atomic<bool>* cancel)
 {
     if (std::isnan (semitones))
-        return; // no interval to shift by
+        return true; // no interval to shift by
     const double st = std::clamp (static_cast<double> (semitones), -12.0, 12.0);
     if (st == 0.0 || left.size() < 2 || left.size() != right.size())
-        return;
+        return true;
 
     const auto N = static_cast<int> (left.size());
     const double factor = std::pow (2.0, st / 12.0);
     const int g = std::max (2, static_cast<int> (std::lround (N / factor)));
 
     // Resampling moves pitch and length together; the stretch then restores the length.
-    const auto movedLeft = resampleToLength (left, g, sampleRate);
-    const auto movedRight = resampleToLength (right, g, sampleRate);
+    const auto movedLeft = resampleToLength (left, g, sampleRate, cancel);
+    const auto movedRight = resampleToLength (right, g, sampleRate, cancel);
+    if (cancelRaised (cancel))
+        return false;
 
     const double down = std::max (0.0, -st); // downward shifts use longer windows
     std::vector<float> outLeft, outRight;
-    fitToLength (movedLeft, movedRight, N, sampleRate, outLeft, outRight, nullptr,
-                 0.04 + 0.008 * down, 0.01 + 0.004 * down);
+    if (! fitToLength (movedLeft, movedRight, N, sampleRate, outLeft, outRight, cancel,
+                       0.04 + 0.008 * down, 0.01 + 0.004 * down))
+        return false;
 
     outLeft.resize (static_cast<std::size_t> (N), 0.0f);
     outRight.resize (static_cast<std::size_t> (N), 0.0f);
     left = std::move (outLeft);
     right = std::move (outRight);
+    return true;
 }
 
 } // namespace pk::drop

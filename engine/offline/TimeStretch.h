@@ -39,7 +39,9 @@ bool fitToLength (const std::vector<float>& sourceLeft, const std::vector<float>
 
 /** Moves the pitch of a stereo sound by `semitones` (clamped to -12..12) and keeps its length.
     Channels shorter than two samples or of different lengths, and a NaN interval, leave the
-    sound alone. */
-void shiftPitch (std::vector<float>& left, std::vector<float>& right, float semitones, double sampleRate);
+    sound alone. Returns false when it stopped on the cancel flag (which may be null); the
+    channels are then left as they were. */
+bool shiftPitch (std::vector<float>& left, std::vector<float>& right, float semitones, double sampleRate,
+                 const std::atomic<bool>* cancel = nullptr);
 
 } // namespace pk::drop

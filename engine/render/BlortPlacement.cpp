@@ -1,5 +1,6 @@
 #include "render/BlortPlacement.h"
 
+#include "kernels/CancelSlices.h"
 #include "kernels/DspBasics.h"
 #include "kernels/Filters.h"
 #include "kernels/MathConstants.h"
@@ -62,13 +63,13 @@ bool sampleSource (const SoundBlock& blort, const StereoBuffer& given, int n, do
         return fitToLength (sample.left, sample.right, n, sr, left, right, cancel, 0.04, 0.01);
 
     // Tape: length and pitch change together.
-    left = resampleToLength (sample.left, n, sr);
-    right = resampleToLength (sample.right, n, sr);
-    return true;
+    left = resampleToLength (sample.left, n, sr, cancel);
+    right = resampleToLength (sample.right, n, sr, cancel);
+    return ! cancelRaised (cancel);
 }
 
 /** A built-in Blort's sound for a block of n samples. */
-void synthesisedSource (const SoundBlock& blort, double blockSeconds, int n, double sr,
+bool synthesisedSource (const SoundBlock& blort, double blockSeconds, int n, double sr, const std::atomic<bool>* cancel,
                         std::vector<float>& left, std::vector<float>& right)
 {
     // The Reese bass has no natural length of its own: it always fills its block.
@@ -76,35 +77,47 @@ void synthesisedSource (const SoundBlock& blort, double blockSeconds, int n, dou
 
     if (blort.stretch == StretchMode::tape && natural > 0.0)
     {
-        synthesiseBlort (blort.kind, natural, sr, left, right);
+        if (! synthesiseBlort (blort.kind, natural, sr, left, right, cancel))
+            return false;
         if (static_cast<int> (left.size()) != n)
         {
-            left = resampleToLength (left, n, sr);
-            right = resampleToLength (right, n, sr);
+            left = resampleToLength (left, n, sr, cancel);
+            right = resampleToLength (right, n, sr, cancel);
         }
-        return;
+        return ! cancelRaised (cancel);
     }
 
-    synthesiseBlort (blort.kind, blockSeconds, sr, left, right);
+    return synthesiseBlort (blort.kind, blockSeconds, sr, left, right, cancel);
 }
 
-void applyLowPass (std::vector<float>& channel, float cutoffHz, double sr)
+/** Runs body(j) for every sample index of a Blort's sound, in slices between looks at the
+    cancel flag. False when the flag stopped it. */
+template <typename Body>
+bool forEachSample (std::size_t length, const std::atomic<bool>* cancel, Body&& body)
+{
+    return forEachSlice (static_cast<std::int64_t> (length), cancel, [&] (std::int64_t from, std::int64_t to) {
+        for (auto j = static_cast<std::size_t> (from); j < static_cast<std::size_t> (to); ++j)
+            body (j);
+    });
+}
+
+bool applyLowPass (std::vector<float>& channel, float cutoffHz, double sr, const std::atomic<bool>* cancel)
 {
     StateVariableFilter filter;
     filter.init (sr);
     filter.setup (std::max (cutoffHz, 10.0f), 0.707f);
-    for (auto& x : channel)
-        x = filter.tickLow (x);
+    return forEachSample (channel.size(), cancel, [&] (std::size_t j) { channel[j] = filter.tickLow (channel[j]); });
 }
 
 /** Quarter-sine fades in and out; together they never cover more than the sound. */
-void applyFades (std::vector<float>& left, std::vector<float>& right, float fadeInSeconds, float fadeOutSeconds, double sr)
+bool applyFades (std::vector<float>& left, std::vector<float>& right, float fadeInSeconds, float fadeOutSeconds, double sr,
+                 const std::atomic<bool>* cancel)
 {
     const int n = static_cast<int> (left.size());
     double a = std::max (0.0, static_cast<double> (fadeInSeconds) * sr);
     double b = std::max (0.0, static_cast<double> (fadeOutSeconds) * sr);
     if (! (a > 0.0 || b > 0.0))
-        return;
+        return true;
 
     if (a + b > n)
     {
@@ -116,43 +129,44 @@ void applyFades (std::vector<float>& left, std::vector<float>& right, float fade
     const int nIn = static_cast<int> (std::min<long> (std::lround (a), n));
     const int nOut = static_cast<int> (std::min<long> (std::lround (b), n - nIn));
 
-    for (int j = 0; j < nIn; ++j)
-    {
-        const auto gain = static_cast<float> (std::sin (j * halfPi<double> / nIn));
-        left[static_cast<std::size_t> (j)] *= gain;
-        right[static_cast<std::size_t> (j)] *= gain;
-    }
-    for (int j = 0; j < nOut; ++j)
-    {
-        const auto gain = static_cast<float> (std::sin (j * halfPi<double> / nOut));
-        const auto t = static_cast<std::size_t> (n - 1 - j);
-        left[t] *= gain;
-        right[t] *= gain;
-    }
+    const bool fadedIn = forEachSample (static_cast<std::size_t> (nIn), cancel, [&] (std::size_t j) {
+        const auto gain = static_cast<float> (std::sin (static_cast<double> (j) * halfPi<double> / nIn));
+        left[j] *= gain;
+        right[j] *= gain;
+    });
+    return fadedIn && forEachSample (static_cast<std::size_t> (nOut), cancel, [&] (std::size_t j) {
+               const auto gain = static_cast<float> (std::sin (static_cast<double> (j) * halfPi<double> / nOut));
+               const auto t = static_cast<std::size_t> (n - 1) - j;
+               left[t] *= gain;
+               right[t] *= gain;
+           });
 }
 
-void applyWidth (std::vector<float>& left, std::vector<float>& right, float width, double sr)
+bool applyWidth (std::vector<float>& left, std::vector<float>& right, float width, double sr, const std::atomic<bool>* cancel)
 {
     if (width < 1.0f)
     {
-        for (std::size_t j = 0; j < left.size(); ++j)
-        {
+        return forEachSample (left.size(), cancel, [&] (std::size_t j) {
             const float mid = (left[j] + right[j]) * 0.5f;
             const float side = (left[j] - right[j]) * 0.5f * width;
             left[j] = mid + side;
             right[j] = mid - side;
-        }
+        });
     }
-    else if (width > 1.0f)
+    if (width > 1.0f)
     {
+        // The widener runs on in slices exactly as over the whole sound at once.
         StereoWidener widener;
         widener.prepare (sr);
-        widener.process (left.data(), right.data(), static_cast<int> (left.size()), width - 1.0f);
+        return forEachSlice (static_cast<std::int64_t> (left.size()), cancel, [&] (std::int64_t from, std::int64_t to) {
+            widener.process (left.data() + from, right.data() + from, static_cast<int> (to - from), width - 1.0f);
+        });
     }
+    return true;
 }
 
 /** Equal-power pan with unity in the centre, swept straight from `pan` to `panEnd`. */
-void applyPan (std::vector<float>& left, std::vector<float>& right, float pan, float panEnd)
+bool applyPan (std::vector<float>& left, std::vector<float>& right, float pan, float panEnd, const std::atomic<bool>* cancel)
 {
     auto gains = [] (double p, float& gl, float& gr) {
         const double theta = (p + 1.0) * pi<double> / 4.0;
@@ -165,23 +179,20 @@ void applyPan (std::vector<float>& left, std::vector<float>& right, float pan, f
     {
         float gl = 1.0f, gr = 1.0f;
         gains (pan, gl, gr);
-        for (int j = 0; j < n; ++j)
-        {
-            left[static_cast<std::size_t> (j)] *= gl;
-            right[static_cast<std::size_t> (j)] *= gr;
-        }
-        return;
+        return forEachSample (left.size(), cancel, [&] (std::size_t j) {
+            left[j] *= gl;
+            right[j] *= gr;
+        });
     }
 
     const double denominator = std::max (n - 1, 1);
-    for (int j = 0; j < n; ++j)
-    {
-        const double p = pan + std::min (1.0, j / denominator) * (static_cast<double> (panEnd) - pan);
+    return forEachSample (left.size(), cancel, [&] (std::size_t j) {
+        const double p = pan + std::min (1.0, static_cast<double> (j) / denominator) * (static_cast<double> (panEnd) - pan);
         float gl = 1.0f, gr = 1.0f;
         gains (p, gl, gr);
-        left[static_cast<std::size_t> (j)] *= gl;
-        right[static_cast<std::size_t> (j)] *= gr;
-    }
+        left[j] *= gl;
+        right[j] *= gr;
+    });
 }
 
 } // namespace
@@ -200,9 +211,9 @@ bool renderPlacedBlort (const ScheduledBlort& scheduled,
         if (! sampleSource (blort, *scheduled.sample, n, sr, cancel, left, right))
             return false;
     }
-    else
+    else if (! synthesisedSource (blort, scheduled.end - scheduled.start, n, sr, cancel, left, right))
     {
-        synthesisedSource (blort, scheduled.end - scheduled.start, n, sr, left, right);
+        return false;
     }
 
     // Both channels keep one length from here on.
@@ -210,33 +221,29 @@ bool renderPlacedBlort (const ScheduledBlort& scheduled,
     left.resize (length);
     right.resize (length);
 
-    if (blort.pitchSemitones != 0.0f)
-        shiftPitch (left, right, blort.pitchSemitones, sr);
+    if (blort.pitchSemitones != 0.0f && ! shiftPitch (left, right, blort.pitchSemitones, sr, cancel))
+        return false;
 
-    for (std::size_t j = 0; j < length; ++j)
-    {
+    const bool sanitised = forEachSample (length, cancel, [&] (std::size_t j) {
         left[j] = sanitiseSample (left[j]);
         right[j] = sanitiseSample (right[j]);
-    }
+    });
+    if (! sanitised)
+        return false;
 
     // From 19999 Hz up the low-pass is off.
-    if (blort.filterHz < 19999.0f)
-    {
-        applyLowPass (left, blort.filterHz, sr);
-        applyLowPass (right, blort.filterHz, sr);
-    }
+    if (blort.filterHz < 19999.0f
+        && ! (applyLowPass (left, blort.filterHz, sr, cancel) && applyLowPass (right, blort.filterHz, sr, cancel)))
+        return false;
 
     const float gain = dbToGain (blort.levelDb);
-    for (std::size_t j = 0; j < length; ++j)
-    {
+    const bool levelled = forEachSample (length, cancel, [&] (std::size_t j) {
         left[j] *= gain;
         right[j] *= gain;
-    }
+    });
 
-    applyFades (left, right, blort.fadeInSeconds, blort.fadeOutSeconds, sr);
-    applyWidth (left, right, blort.width, sr);
-    applyPan (left, right, blort.pan, blort.panEnd);
-    return true;
+    return levelled && applyFades (left, right, blort.fadeInSeconds, blort.fadeOutSeconds, sr, cancel)
+        && applyWidth (left, right, blort.width, sr, cancel) && applyPan (left, right, blort.pan, blort.panEnd, cancel);
 }
 
 bool placeBlorts (const std::vector<ScheduledBlort>& blorts,
@@ -247,20 +254,16 @@ bool placeBlorts (const std::vector<ScheduledBlort>& blorts,
                   BlortBus& bus)
 {
     const auto length = static_cast<std::size_t> (std::max (0, trackLength));
-    bus.left.assign (length, 0.0f);
-    bus.right.assign (length, 0.0f);
+    const auto samples = static_cast<std::int64_t> (length);
     bus.reverbUsed = std::any_of (blorts.begin(), blorts.end(), [] (const ScheduledBlort& b) { return b.blort->reverbSend > 0.0f; });
     bus.echoUsed = std::any_of (blorts.begin(), blorts.end(), [] (const ScheduledBlort& b) { return b.blort->echoSend > 0.0f; });
-    if (bus.reverbUsed)
-    {
-        bus.reverbLeft.assign (length, 0.0f);
-        bus.reverbRight.assign (length, 0.0f);
-    }
-    if (bus.echoUsed)
-    {
-        bus.echoLeft.assign (length, 0.0f);
-        bus.echoRight.assign (length, 0.0f);
-    }
+    const auto* cancel = input.cancel;
+    if (! (sizeTrack (bus.left, samples, cancel) && sizeTrack (bus.right, samples, cancel)))
+        return false;
+    if (bus.reverbUsed && ! (sizeTrack (bus.reverbLeft, samples, cancel) && sizeTrack (bus.reverbRight, samples, cancel)))
+        return false;
+    if (bus.echoUsed && ! (sizeTrack (bus.echoLeft, samples, cancel) && sizeTrack (bus.echoRight, samples, cancel)))
+        return false;
 
     const RenderControl control { input.cancel, nullptr };
     std::vector<float> left, right;
@@ -286,7 +289,8 @@ bool placeBlorts (const std::vector<ScheduledBlort>& blorts,
         const auto n = static_cast<std::int64_t> (left.size());
         const std::int64_t from = std::max<std::int64_t> (0, -first);
         const std::int64_t to = std::min<std::int64_t> (n, static_cast<std::int64_t> (length) - first);
-        for (std::int64_t j = from; j < to; ++j)
+        const bool mixed = forEachSlice (std::max<std::int64_t> (0, to - from), input.cancel, [&] (std::int64_t sliceFrom, std::int64_t sliceTo) {
+        for (std::int64_t j = from + sliceFrom; j < from + sliceTo; ++j)
         {
             const auto t = static_cast<std::size_t> (first + j);
             const float l = sanitiseSample (left[static_cast<std::size_t> (j)]);
@@ -303,7 +307,9 @@ bool placeBlorts (const std::vector<ScheduledBlort>& blorts,
                 bus.echoLeft[t] += echoSend * l;
                 bus.echoRight[t] += echoSend * r;
             }
-        }
+        } });
+        if (! mixed)
+            return false;
     }
 
     return true;

@@ -111,25 +111,28 @@ RenderedDrop renderDrop (const RenderInput& input)
     result.preRollSeconds = static_cast<double> (P) / sr;
 
     // The vocal track, sanitised on the way in.
-    std::vector<float> vocalLeft (static_cast<std::size_t> (L), 0.0f);
-    std::vector<float> vocalRight (static_cast<std::size_t> (L), 0.0f);
+    std::vector<float> vocalLeft, vocalRight;
+    if (! (sizeTrack (vocalLeft, L, input.cancel) && sizeTrack (vocalRight, L, input.cancel)))
+        return cancelledResult();
     {
         const float* right = input.right != nullptr ? input.right : input.left;
-        for (int i = 0; i < n; ++i)
-        {
-            const auto t = static_cast<std::size_t> (P + i);
-            vocalLeft[t] = sanitiseSample (input.left[i]);
-            vocalRight[t] = sanitiseSample (right[i]);
-        }
+        const bool copied = forEachSlice (n, input.cancel, [&] (std::int64_t from, std::int64_t to) {
+            for (auto i = static_cast<int> (from); i < static_cast<int> (to); ++i)
+            {
+                const auto t = static_cast<std::size_t> (P + i);
+                vocalLeft[t] = sanitiseSample (input.left[i]);
+                vocalRight[t] = sanitiseSample (right[i]);
+            }
+        });
+        if (! copied)
+            return cancelledResult();
     }
 
     BlortBus bus;
     auto returns = std::make_unique<SendReturns>();
     for (auto& track : blortTracks)
-    {
-        track.left.assign (static_cast<std::size_t> (L), 0.0f);
-        track.right.assign (static_cast<std::size_t> (L), 0.0f);
-    }
+        if (! (sizeTrack (track.left, L, input.cancel) && sizeTrack (track.right, L, input.cancel)))
+            return cancelledResult();
 
     if (! placeBlorts (scheduled, static_cast<int> (P), L, sr, input, bus))
         return cancelledResult();

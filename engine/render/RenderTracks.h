@@ -4,6 +4,7 @@
 // vectors of equal length indexed from the start of the pre-roll: track sample t belongs to
 // drop time (t - P) / sr.
 
+#include "kernels/CancelSlices.h"
 #include "render/OfflineRenderer.h"
 
 #include <algorithm>
@@ -52,6 +53,16 @@ struct RenderControl
         progress->exchange (clamped);
     }
 };
+
+/** Makes a track channel `length` zeros long. The zeros are written in slices between looks at
+    the cancel flag, so that the page faults of a long track hold up no cancel, and a cancelled
+    render has only the part already touched to give back. False when the flag stopped it. */
+inline bool sizeTrack (std::vector<float>& channel, std::int64_t length, const std::atomic<bool>* cancel)
+{
+    channel.clear();
+    channel.reserve (static_cast<std::size_t> (std::max<std::int64_t> (0, length)));
+    return forEachSlice (length, cancel, [&] (std::int64_t, std::int64_t to) { channel.resize (static_cast<std::size_t> (to), 0.0f); });
+}
 
 /** A fixed work block of 2 × 512 floats. */
 struct WorkBlock

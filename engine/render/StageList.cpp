@@ -31,9 +31,9 @@ int roundedParam (float value, int lo, int hi) noexcept
     return static_cast<int> (std::lround (std::clamp (value, static_cast<float> (lo), static_cast<float> (hi))));
 }
 
-/** Applies one time edit to the whole track. */
-void applyEdit (const ScheduledZorp& entry, std::vector<float>& left, std::vector<float>& right,
-                double sr, float tempo)
+/** Applies one time edit to the whole track. False when the cancel flag stopped it. */
+bool applyEdit (const ScheduledZorp& entry, std::vector<float>& left, std::vector<float>& right,
+                double sr, float tempo, const std::atomic<bool>* cancel)
 {
     switch (entry.kind)
     {
@@ -41,32 +41,28 @@ void applyEdit (const ScheduledZorp& entry, std::vector<float>& left, std::vecto
         {
             // A tape stop with nothing to do would still silence the end of its span: skip it.
             if (! (entry.amount > 0.0f))
-                return;
+                return true;
             const std::int64_t brake = secondsToSamples (entry.param ("seconds", 2.0f), sr);
             const int regionStart = clampPosition (std::max<std::int64_t> (entry.start, entry.end - brake));
             const float endSpeed = 1.0f - (1.0f - entry.param ("end_rate", 0.6f)) * entry.amount;
-            tapeStopEdit (left, right, regionStart, entry.end, endSpeed, sr);
-            return;
+            return tapeStopEdit (left, right, regionStart, entry.end, endSpeed, sr, cancel);
         }
         case ZorpKind::stutter:
-            stutterEdit (left, right, entry.start, entry.end, entry.amount, tempo,
-                         entry.param ("beats", 0.5f), stutterSeed (entry.param ("seed"), entry.seedBase),
-                         sr, entry.param ("gate", 0.5f), roundedParam (entry.param ("pattern"), 0, 3));
-            return;
+            return stutterEdit (left, right, entry.start, entry.end, entry.amount, tempo,
+                                entry.param ("beats", 0.5f), stutterSeed (entry.param ("seed"), entry.seedBase),
+                                sr, entry.param ("gate", 0.5f), roundedParam (entry.param ("pattern"), 0, 3), cancel);
         case ZorpKind::reverse:
-            reverseEdit (left, right, std::max (entry.start, entry.windowStart), std::min (entry.windowEnd, entry.end),
-                         entry.amount, sr);
-            return;
+            return reverseEdit (left, right, std::max (entry.start, entry.windowStart), std::min (entry.windowEnd, entry.end),
+                                entry.amount, sr, cancel);
         case ZorpKind::rewind:
-            rewindEdit (left, right, entry.start, entry.end, entry.amount,
-                        entry.param ("speed", 3.0f), entry.param ("slow", 0.6f), sr);
-            return;
+            return rewindEdit (left, right, entry.start, entry.end, entry.amount,
+                               entry.param ("speed", 3.0f), entry.param ("slow", 0.6f), sr, cancel);
         case ZorpKind::scratch:
-            scratchEdit (left, right, entry.start, entry.end, entry.amount, tempo,
-                         entry.param ("per_beat", 2.0f), entry.param ("reach_s", 0.15f), entry.param ("cuts", 0.5f), sr);
-            return;
+            return scratchEdit (left, right, entry.start, entry.end, entry.amount, tempo,
+                                entry.param ("per_beat", 2.0f), entry.param ("reach_s", 0.15f), entry.param ("cuts", 0.5f), sr,
+                                cancel);
         default:
-            return;
+            return true;
     }
 }
 
@@ -299,9 +295,8 @@ bool applyStageList (StageList& list,
         {
             if (entry.stage != stage || entry.editClass != static_cast<std::uint8_t> (EditClass::timeEdit))
                 continue;
-            if (control.cancelRequested())
+            if (! applyEdit (entry, left, right, list.sampleRate, list.tempo, control.cancel))
                 return false;
-            applyEdit (entry, left, right, list.sampleRate, list.tempo);
         }
     }
 
@@ -317,7 +312,10 @@ bool applyStageList (StageList& list,
             const auto from = clampPosition (list.preRoll + secondsToSamples (entry.swellStart, sr));
             const auto to = clampPosition (list.preRoll + secondsToSamples (entry.swellEnd, sr));
             entry.swell = renderRegionSwell (left, right, from, to, entry.amount, sr, entry.param ("mix", 0.85f),
-                                             entry.param ("grain_ms", 400.0f) * 0.001f, entry.param ("damping", 0.35f));
+                                             entry.param ("grain_ms", 400.0f) * 0.001f, entry.param ("damping", 0.35f),
+                                             control.cancel);
+            if (control.cancelRequested())
+                return false;
             // The swell rings out of a reverb: keep its samples within the engine's limits.
             sanitiseSwell (entry.swell);
         }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -695,6 +696,29 @@ INSTANTIATE_TEST_SUITE_P (Values,
                                              BadInputCase { "MinusSixteen", -16.0f },
                                              BadInputCase { "Huge", 1.0e30f }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// A flag that stays down changes no sample of a swell; a raised one gives an empty swell.
+TEST (ReverseSwellCancel, FlagDownChangesNothingAndARaisedFlagGivesNothing)
+{
+    const std::atomic<bool> down { false };
+    const std::atomic<bool> up { true };
+    const auto left = noise (30000, 5);
+    const auto right = noise (30000, 6);
+
+    const auto plain = renderReverseSwell (left.data(), right.data(), 20000, rate, 0.6f, 0.4f);
+    const auto watched = renderReverseSwell (left.data(), right.data(), 20000, rate, 0.6f, 0.4f, &down);
+    EXPECT_TRUE (bitEqual (plain.left, watched.left));
+    EXPECT_TRUE (bitEqual (plain.right, watched.right));
+    EXPECT_EQ (plain.offset, watched.offset);
+    EXPECT_TRUE (renderReverseSwell (left.data(), right.data(), 20000, rate, 0.6f, 0.4f, &up).empty());
+
+    const auto region = renderRegionSwell (left, right, 5000, 25000, 0.6f, rate, 0.8f, 0.5f, 0.4f);
+    const auto watchedRegion = renderRegionSwell (left, right, 5000, 25000, 0.6f, rate, 0.8f, 0.5f, 0.4f, &down);
+    EXPECT_TRUE (bitEqual (region.left, watchedRegion.left));
+    EXPECT_TRUE (bitEqual (region.right, watchedRegion.right));
+    EXPECT_EQ (region.offset, watchedRegion.offset);
+    EXPECT_TRUE (renderRegionSwell (left, right, 5000, 25000, 0.6f, rate, 0.8f, 0.5f, 0.4f, &up).empty());
+}
 
 } // namespace
 } // namespace pk::drop

@@ -256,12 +256,12 @@ TEST (FitToLength, OutputsMayBeTheSources)
     EXPECT_NEAR (middlePitch (left), 440.0, 2.5);
 }
 
-TEST (FitToLength, CancelStopsOnlyTheStretchingPaths)
+TEST (FitToLength, CancelStopsEveryPath)
 {
     std::atomic<bool> cancel { true };
     std::vector<float> outL, outR;
-    const auto shortSource = noise (1000);
-    EXPECT_TRUE (fitToLength (shortSource, shortSource, 4000, sr, outL, outR, &cancel, 0.04, 0.01));
+    const auto shortSource = noise (1000); // resampled tape-style only
+    EXPECT_FALSE (fitToLength (shortSource, shortSource, 4000, sr, outL, outR, &cancel, 0.04, 0.01));
     const auto longSource = noise (48000);
     EXPECT_FALSE (fitToLength (longSource, longSource, 96000, sr, outL, outR, &cancel, 0.04, 0.01));
     EXPECT_FALSE (fitToLength (longSource, longSource, 4000, sr, outL, outR, &cancel, 0.04, 0.01));
