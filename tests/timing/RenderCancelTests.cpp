@@ -4,8 +4,8 @@
 
 #include "render/OfflineRenderer.h"
 
-#include "RenderTestSupport.h"
-#include "SyntheticVocal.h"
+#include "../render/RenderTestSupport.h"
+#include "../render/SyntheticVocal.h"
 
 #include <gtest/gtest.h>
 
