@@ -121,7 +121,8 @@ bool PlonkwerkAudioProcessor::hasEditor() const { return true; }
 int PlonkwerkAudioProcessor::getNumPrograms() { return 1; }
 int PlonkwerkAudioProcessor::getCurrentProgram() { return 0; }
 void PlonkwerkAudioProcessor::setCurrentProgram (int) {}
-const juce::String PlonkwerkAudioProcessor::getProgramName (int) { return {}; }
+// Hosts and the VST 3 validator expect every program to have a name.
+const juce::String PlonkwerkAudioProcessor::getProgramName (int) { return "Default"; }
 void PlonkwerkAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool PlonkwerkAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -224,8 +225,10 @@ void PlonkwerkAudioProcessor::prepareToPlay (double hostSampleRate, int maximumE
     delayedDryLeft.assign ((size_t) blockSize, 0.0f);
     delayedDryRight.assign ((size_t) blockSize, 0.0f);
     monoScratch.assign ((size_t) blockSize, 0.0f);
-    dryDelayLeft.assign ((size_t) latency + 1, 0.0f);
-    dryDelayRight.assign ((size_t) latency + 1, 0.0f);
+    // A ring of exactly the reported latency: each sample comes out `latency` samples later,
+    // where the host's delay compensation expects it.
+    dryDelayLeft.assign ((size_t) latency, 0.0f);
+    dryDelayRight.assign ((size_t) latency, 0.0f);
     dryDelayPos = 0;
 
     rampStep = 1.0f / juce::jmax ((float) newSampleRate * 0.005f, 1.0f);
@@ -538,10 +541,16 @@ void PlonkwerkAudioProcessor::processSubBlock (float* left, float* right, int n,
     }
     pushLiveInput (left, right, n);
 
-    // The dry path, delayed to match the live side's latency.
+    // The dry path, delayed by the live side's latency (not at all when it has none).
     const int ringLength = (int) dryDelayLeft.size();
     for (int i = 0; i < n; ++i)
     {
+        if (ringLength == 0)
+        {
+            delayedDryLeft[(size_t) i] = left[i];
+            delayedDryRight[(size_t) i] = right[i];
+            continue;
+        }
         delayedDryLeft[(size_t) i] = dryDelayLeft[(size_t) dryDelayPos];
         delayedDryRight[(size_t) i] = dryDelayRight[(size_t) dryDelayPos];
         dryDelayLeft[(size_t) dryDelayPos] = left[i];
@@ -645,20 +654,6 @@ void PlonkwerkAudioProcessor::pushLiveInput (const float* left, const float* rig
         liveInputBuffer.copyFrom (1, start2, right + size1, size2);
     }
     liveInputFifo.finishedWrite (size1 + size2);
-}
-
-//==============================================================================
-void PlonkwerkAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void PlonkwerkAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -88,7 +88,7 @@ TEST (ProcessorFrame, FixedAnswersOfTheFrame)
     EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_TRUE (p.getProgramName (0).isEmpty());
+    EXPECT_EQ (p.getProgramName (0), "Default");
     EXPECT_FALSE (p.isPlaying());
     EXPECT_FLOAT_EQ (p.editorScale, 0.5f);
     EXPECT_DOUBLE_EQ (p.phraseSeconds.load(), 3.0);

@@ -1,0 +1,638 @@
+#include "processor/files/UntrustedXml.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Plonkwerk::UntrustedXml
+{
+namespace
+{
+
+/** Thrown inside the scanner with the reason for refusing; caught at its top. */
+struct Refusal
+{
+    const char* reason;
+};
+
+bool isSpace (unsigned char c) noexcept
+{
+    // The white space JUCE's parser skips between the parts of a tag.
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool isNameByte (unsigned char c) noexcept
+{
+    // Exactly the ASCII characters JUCE's parser takes into names. Names beyond ASCII are
+    // refused: the parser's own test for them depends on the locale.
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':'
+        || c == '.' || c == '-';
+}
+
+/** One pass over the text. Positions are byte offsets; `end` is where the text stops (its first
+    NUL byte, found on the way, or its size). */
+class Scanner
+{
+public:
+    Scanner (const char* text, std::size_t size, const Limits& limits) noexcept
+        : p (reinterpret_cast<const unsigned char*> (text)), n (size), bounds (limits)
+    {
+        openNames.reserve (16);
+    }
+
+    void run (Check& result)
+    {
+        end = n;
+        if (const void* nul = std::memchr (p, 0, n))
+            end = static_cast<std::size_t> (static_cast<const unsigned char*> (nul) - p);
+
+        result.textEnd = end;
+        drops = &result.droppedAttributes;
+
+        prolog();
+        element();
+        epilog();
+    }
+
+private:
+    const unsigned char* p;
+    std::size_t n;
+    std::size_t end = 0;
+    std::size_t at = 0;
+    Limits bounds;
+    std::vector<Span> openNames;
+    std::vector<Span>* drops = nullptr;
+
+    [[noreturn]] static void refuse (const char* reason) { throw Refusal { reason }; }
+
+    bool startsWith (const char* literal) const noexcept
+    {
+        const auto length = std::strlen (literal);
+        return end - at >= length && std::memcmp (p + at, literal, length) == 0;
+    }
+
+    void skipSpace() noexcept
+    {
+        while (at < end && isSpace (p[at]))
+            ++at;
+    }
+
+    /** Checks one UTF-8 sequence starting at a byte of 0x80 or more and steps over it. */
+    void multiByte()
+    {
+        const unsigned char lead = p[at];
+        int extra = 0;
+        unsigned char lo = 0x80, hi = 0xbf; // the range of the first continuation byte
+        if (lead >= 0xc2 && lead <= 0xdf)
+            extra = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            extra = 2;
+            if (lead == 0xe0)
+                lo = 0xa0; // no overlong forms
+            else if (lead == 0xed)
+                hi = 0x9f; // no surrogates
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            extra = 3;
+            if (lead == 0xf0)
+                lo = 0x90;
+            else if (lead == 0xf4)
+                hi = 0x8f; // nothing above U+10FFFF
+        }
+        else
+            refuse ("it is not UTF-8");
+
+        if (end - at <= static_cast<std::size_t> (extra))
+            refuse ("it is not UTF-8");
+        if (p[at + 1] < lo || p[at + 1] > hi)
+            refuse ("it is not UTF-8");
+        for (int k = 2; k <= extra; ++k)
+            if ((p[at + static_cast<std::size_t> (k)] & 0xc0) != 0x80)
+                refuse ("it is not UTF-8");
+        at += static_cast<std::size_t> (extra) + 1;
+    }
+
+    /** Steps over plain ASCII up to the next '<', '&', `quote` or byte of 0x80 or more. */
+    void skipPlain (unsigned char quote) noexcept
+    {
+#if defined(__SSE2__)
+        const __m128i lt = _mm_set1_epi8 ('<');
+        const __m128i amp = _mm_set1_epi8 ('&');
+        const __m128i q = _mm_set1_epi8 (static_cast<char> (quote));
+        while (end - at >= 16)
+        {
+            const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + at));
+            const __m128i special = _mm_or_si128 (_mm_or_si128 (_mm_cmpeq_epi8 (v, lt), _mm_cmpeq_epi8 (v, amp)),
+                                                  _mm_or_si128 (_mm_cmpeq_epi8 (v, q), v));
+            const int mask = _mm_movemask_epi8 (special);
+            if (mask != 0)
+            {
+                at += static_cast<std::size_t> (__builtin_ctz (static_cast<unsigned> (mask)));
+                return;
+            }
+            at += 16;
+        }
+#endif
+        while (at < end)
+        {
+            const unsigned char c = p[at];
+            if (c == '<' || c == '&' || c == quote || c >= 0x80)
+                return;
+            ++at;
+        }
+    }
+
+    /** Steps over a run of text of any kind up to `terminator`, checking its UTF-8. */
+    void skipUntil (const char* terminator, const char* whenMissing)
+    {
+        const auto length = std::strlen (terminator);
+        while (at < end)
+        {
+            if (p[at] >= 0x80)
+            {
+                multiByte();
+                continue;
+            }
+            if (p[at] == static_cast<unsigned char> (terminator[0]) && startsWith (terminator))
+            {
+                at += length;
+                return;
+            }
+            ++at;
+        }
+        refuse (whenMissing);
+    }
+
+    /** A reference after '&': one of the five predefined entities or a character reference to a
+        character a string can hold. Any other name would be looked up in a document type. */
+    void reference()
+    {
+        ++at; // '&'
+        for (const char* name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+            if (startsWith (name))
+            {
+                at += std::strlen (name);
+                return;
+            }
+
+        if (at >= end || p[at] != '#')
+            refuse ("it refers to an entity that is not declared");
+        ++at;
+
+        const bool hex = at < end && (p[at] == 'x' || p[at] == 'X');
+        if (hex)
+            ++at;
+
+        std::uint64_t value = 0;
+        int digits = 0;
+        for (; at < end && p[at] != ';'; ++at)
+        {
+            const unsigned char c = p[at];
+            int digit = -1;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            if (digit < 0 || ++digits > 12)
+                refuse ("it holds a malformed character reference");
+            value = value * (hex ? 16u : 10u) + static_cast<std::uint64_t> (digit);
+        }
+        if (at >= end || digits == 0)
+            refuse ("it holds a malformed character reference");
+        ++at; // ';'
+
+        const bool valid = (value >= 1 && value < 0xd800) || (value >= 0xe000 && value <= 0x10ffff);
+        if (! valid)
+            refuse ("it refers to a character that cannot be held");
+    }
+
+    /** Markup after '<' that is neither an element nor a comment. */
+    [[noreturn]] void refuseMarkup() const
+    {
+        if (startsWith ("<?"))
+            refuse ("it holds a processing instruction");
+        if (startsWith ("<!DOCTYPE"))
+            refuse ("it holds a document type declaration");
+        if (startsWith ("<!ENTITY"))
+            refuse ("it holds an entity declaration");
+        if (startsWith ("<!"))
+            refuse ("it holds a markup declaration");
+        refuse ("it holds a malformed tag");
+    }
+
+    void comment()
+    {
+        at += 4; // "<!--"
+        skipUntil ("-->", "it holds an unterminated comment");
+    }
+
+    void prolog()
+    {
+        if (startsWith ("\xef\xbb\xbf"))
+            refuse ("it starts with a byte order mark"); // JUCE's string parser cannot read past one
+
+        skipSpace();
+        if (startsWith ("<?xml") && end - at > 5 && (isSpace (p[at + 5]) || p[at + 5] == '?'))
+        {
+            at += 5;
+            skipUntil ("?>", "its XML declaration is not closed");
+        }
+
+        for (;;)
+        {
+            skipSpace();
+            if (at >= end)
+                refuse ("it holds no document element");
+            if (startsWith ("<!--"))
+            {
+                comment();
+                continue;
+            }
+            if (p[at] == '<' && end - at > 1 && isNameByte (p[at + 1]))
+                return;
+            if (p[at] == '<')
+                refuseMarkup();
+            refuse ("it holds no document element");
+        }
+    }
+
+    Span name()
+    {
+        const auto from = at;
+        while (at < end && isNameByte (p[at]))
+            ++at;
+        if (at == from)
+            refuse ("it holds a malformed tag");
+        return { from, at };
+    }
+
+    bool sameName (Span a, Span b) const noexcept
+    {
+        return a.end - a.begin == b.end - b.begin && std::memcmp (p + a.begin, p + b.begin, a.end - a.begin) == 0;
+    }
+
+    /** A start tag at '<'; true when it opened an element that has content. */
+    bool startTag()
+    {
+        if (static_cast<int> (openNames.size()) >= bounds.maxDepth)
+            refuse ("it nests elements too deeply");
+
+        ++at; // '<'
+        const Span tagName = name();
+        int attributes = 0;
+
+        for (;;)
+        {
+            skipSpace();
+            if (at >= end)
+                refuse ("it holds an unclosed tag");
+
+            const unsigned char c = p[at];
+            if (c == '>')
+            {
+                ++at;
+                openNames.push_back (tagName);
+                return true;
+            }
+            if (c == '/')
+            {
+                if (end - at < 2 || p[at + 1] != '>')
+                    refuse ("it holds a malformed tag");
+                at += 2;
+                return false;
+            }
+            if (! isNameByte (c))
+                refuse ("it holds a malformed tag");
+
+            if (++attributes > bounds.maxAttributesPerElement)
+                refuse ("it has too many attributes on one element");
+            attribute();
+        }
+    }
+
+    void attribute()
+    {
+        const Span attributeName = name();
+        skipSpace();
+        if (at >= end || p[at] != '=')
+            refuse ("it holds a malformed attribute");
+        ++at;
+        skipSpace();
+        if (at >= end || (p[at] != '"' && p[at] != '\''))
+            refuse ("it holds an unquoted attribute value");
+
+        const unsigned char quote = p[at++];
+        const auto valueBegin = at;
+        bool hasReference = false;
+        for (;;)
+        {
+            skipPlain (quote);
+            if (at >= end)
+                refuse ("it holds an unterminated attribute value");
+            const unsigned char c = p[at];
+            if (c == quote)
+                break;
+            if (c == '<')
+                refuse ("it holds '<' in an attribute value");
+            if (c == '&')
+            {
+                hasReference = true;
+                reference();
+            }
+            else
+                multiByte();
+        }
+        const Span value { valueBegin, at };
+        ++at; // the closing quote
+
+        constexpr const char* binaryPrefix = "base64:";
+        constexpr std::size_t binaryPrefixLength = 7;
+        const bool binary = attributeName.end - attributeName.begin > binaryPrefixLength
+            && std::memcmp (p + attributeName.begin, binaryPrefix, binaryPrefixLength) == 0;
+        if (binary && ! binaryValueFits (value, hasReference))
+            drops->push_back ({ attributeName.begin, at });
+    }
+
+    /** Whether a "base64:" value is one JUCE can decode without an allocation its text cannot
+        fill: "<size>.<characters>", the size a plain decimal number no larger than the bytes six
+        bits of each character make up. JUCE's writer uses no character that needs a reference. */
+    bool binaryValueFits (Span value, bool hasReference) const noexcept
+    {
+        const auto* first = p + value.begin;
+        const auto* last = p + value.end;
+        const auto* dot = static_cast<const unsigned char*> (std::memchr (first, '.', value.end - value.begin));
+        if (dot == nullptr)
+            return true; // not binary for JUCE either: it stays a text property
+        if (hasReference)
+            return false;
+
+        std::uint64_t declared = 0;
+        for (const auto* d = first; d < dot; ++d)
+        {
+            if (*d < '0' || *d > '9')
+                return false; // a sign, a blank or anything else JUCE would read its own way
+            declared = declared * 10 + static_cast<std::uint64_t> (*d - '0');
+            if (declared > static_cast<std::uint64_t> (INT_MAX))
+                return false;
+        }
+
+        const auto characters = static_cast<std::uint64_t> (last - dot - 1);
+        return declared <= characters * 6 / 8;
+    }
+
+    void endTag()
+    {
+        at += 2; // "</"
+        const Span closing = name();
+        skipSpace();
+        if (at >= end || p[at] != '>')
+            refuse ("it holds a malformed end tag");
+        ++at;
+        if (! sameName (closing, openNames.back()))
+            refuse ("its end tags do not match its start tags");
+        openNames.pop_back();
+    }
+
+    /** The document element and everything in it. */
+    void element()
+    {
+        if (! startTag())
+            return;
+
+        while (! openNames.empty())
+        {
+            skipPlain ('<');
+            if (at >= end)
+                refuse ("it holds an unclosed element");
+
+            const unsigned char c = p[at];
+            if (c == '&')
+            {
+                reference();
+                continue;
+            }
+            if (c >= 0x80)
+            {
+                multiByte();
+                continue;
+            }
+
+            // c is '<'
+            if (end - at < 2)
+                refuse ("it holds an unclosed element");
+            const unsigned char next = p[at + 1];
+            if (next == '/')
+                endTag();
+            else if (isNameByte (next))
+                startTag();
+            else if (startsWith ("<!--"))
+                comment();
+            else if (startsWith ("<![CDATA["))
+            {
+                at += 9;
+                skipUntil ("]]>", "it holds an unterminated CDATA section");
+            }
+            else
+                refuseMarkup();
+        }
+    }
+
+    void epilog()
+    {
+        for (;;)
+        {
+            skipSpace();
+            if (at >= end)
+                return;
+            if (startsWith ("<!--"))
+                comment();
+            else if (p[at] == '<')
+                refuseMarkup();
+            else
+                refuse ("it holds more after its document element");
+        }
+    }
+};
+
+/** Text elements have no place in a value tree (JUCE's converter stops on them). */
+void removeTextElements (juce::XmlElement& root)
+{
+    std::vector<juce::XmlElement*> pending { &root };
+    while (! pending.empty())
+    {
+        auto* e = pending.back();
+        pending.pop_back();
+        e->deleteAllTextElements();
+        for (auto* child : e->getChildIterator())
+            pending.push_back (child);
+    }
+}
+
+juce::String refusedBecause (const char* reason)
+{
+    return juce::String ("refused: ") + reason;
+}
+
+} // namespace
+
+Check check (const char* text, std::size_t numBytes, const Limits& limits)
+{
+    Check result;
+    try
+    {
+        Scanner (text, numBytes, limits).run (result);
+    }
+    catch (const Refusal& r)
+    {
+        result.refusal = refusedBecause (r.reason);
+        result.droppedAttributes.clear();
+    }
+    catch (const std::bad_alloc&)
+    {
+        result.refusal = refusedBecause ("there is not enough memory to check it");
+        result.droppedAttributes.clear();
+    }
+    return result;
+}
+
+XmlResult readXml (const void* utf8, std::size_t numBytes, const Limits& limits)
+{
+    XmlResult result;
+    if (utf8 == nullptr || numBytes == 0)
+    {
+        result.refusal = refusedBecause ("it is empty");
+        return result;
+    }
+    if (numBytes > static_cast<std::size_t> (INT_MAX))
+    {
+        result.refusal = refusedBecause ("it is too large");
+        return result;
+    }
+
+    const auto* text = static_cast<const char*> (utf8);
+    const auto checked = check (text, numBytes, limits);
+    if (checked.refusal.isNotEmpty())
+    {
+        result.refusal = checked.refusal;
+        return result;
+    }
+
+    try
+    {
+        juce::String source;
+        if (checked.droppedAttributes.empty())
+        {
+            source = juce::String::fromUTF8 (text, static_cast<int> (checked.textEnd));
+        }
+        else
+        {
+            // The text without the attributes that would allocate more than they hold.
+            std::string kept;
+            kept.reserve (checked.textEnd);
+            std::size_t from = 0;
+            for (const auto& span : checked.droppedAttributes)
+            {
+                kept.append (text + from, span.begin - from);
+                from = span.end;
+            }
+            kept.append (text + from, checked.textEnd - from);
+            source = juce::String::fromUTF8 (kept.data(), static_cast<int> (kept.size()));
+            result.droppedBinaryAttributes = static_cast<int> (checked.droppedAttributes.size());
+        }
+
+        juce::XmlDocument document (source);
+        result.xml = document.getDocumentElement();
+        if (result.xml == nullptr)
+            result.refusal = "not XML: " + document.getLastParseError();
+    }
+    catch (const std::bad_alloc&)
+    {
+        result.xml.reset();
+        result.refusal = refusedBecause ("there is not enough memory to read it");
+    }
+    return result;
+}
+
+XmlResult readXml (const juce::MemoryBlock& utf8, const Limits& limits)
+{
+    return readXml (utf8.getData(), utf8.getSize(), limits);
+}
+
+namespace
+{
+TreeResult toTree (XmlResult read)
+{
+    TreeResult result;
+    result.refusal = std::move (read.refusal);
+    result.droppedBinaryAttributes = read.droppedBinaryAttributes;
+    if (read.xml == nullptr)
+        return result;
+
+    try
+    {
+        removeTextElements (*read.xml);
+        result.tree = juce::ValueTree::fromXml (*read.xml);
+    }
+    catch (const std::bad_alloc&)
+    {
+        result.tree = {};
+        result.refusal = refusedBecause ("there is not enough memory to read it");
+    }
+    return result;
+}
+
+/** The text of a chunk in JUCE's framing, as getXmlFromBinary finds it; null when it has none. */
+const char* chunkText (const void* data, int sizeInBytes, std::size_t& length)
+{
+    constexpr std::uint32_t magicXmlNumber = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return nullptr;
+
+    const auto stated = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (stated <= 0)
+        return nullptr;
+
+    length = static_cast<std::size_t> (juce::jmin (sizeInBytes - 8, stated));
+    return static_cast<const char*> (data) + 8;
+}
+} // namespace
+
+TreeResult readValueTree (const void* utf8, std::size_t numBytes, const Limits& limits)
+{
+    return toTree (readXml (utf8, numBytes, limits));
+}
+
+TreeResult readValueTree (const juce::MemoryBlock& utf8, const Limits& limits)
+{
+    return readValueTree (utf8.getData(), utf8.getSize(), limits);
+}
+
+XmlResult readStateChunk (const void* data, int sizeInBytes, const Limits& limits)
+{
+    std::size_t length = 0;
+    const char* text = chunkText (data, sizeInBytes, length);
+    if (text == nullptr)
+    {
+        XmlResult result;
+        result.refusal = refusedBecause ("it is not an XML state chunk");
+        return result;
+    }
+    return readXml (text, length, limits);
+}
+
+TreeResult readStateChunkTree (const void* data, int sizeInBytes, const Limits& limits)
+{
+    return toTree (readStateChunk (data, sizeInBytes, limits));
+}
+
+} // namespace Plonkwerk::UntrustedXml
