@@ -246,9 +246,17 @@ ReverseSwellBuffer renderRegionSwell (const std::vector<float>& trackLeft,
     const int lead = std::min (swellLeadSamples (amount, sampleRate, maxLeadSeconds), leadIn);
     const int firstKept = leadIn - lead;
 
+    // The zeros of a long swell are written in slices, so that their page faults hold up no cancel.
     ReverseSwellBuffer out;
-    out.left.assign ((size_t) (lead + n), 0.0f);
-    out.right.assign ((size_t) (lead + n), 0.0f);
+    const auto size = (std::size_t) (lead + n);
+    out.left.reserve (size);
+    out.right.reserve (size);
+    const bool sized = forEachSlice ((std::int64_t) size, cancel, [&] (std::int64_t, std::int64_t to) {
+        out.left.resize ((std::size_t) to, 0.0f);
+        out.right.resize ((std::size_t) to, 0.0f);
+    });
+    if (! sized)
+        return {};
     out.offset = start - lead;
 
     const auto peaks = renderWetBackwards (dryLeft, dryRight, n, total, firstKept, out.left.data(), out.right.data(),
@@ -308,8 +316,12 @@ ReverseSwellBuffer renderRegionSwell (const std::vector<float>& trackLeft,
         toRight[k] = ((0.35f * (toRight[k] * scale) + dryRight[k]) - dryRight[k]) * e;
     };
     const int fadeOutFrom = std::max (regionFadingTo, n - fade);
-    for (int k = regionFadingTo; k < fadeOutFrom; ++k)
-        wetPart (k, m);
+    const bool wet = forEachSlice (fadeOutFrom - regionFadingTo, cancel, [&] (std::int64_t from, std::int64_t to) {
+        for (int k = regionFadingTo + (int) from; k < regionFadingTo + (int) to; ++k)
+            wetPart (k, m);
+    });
+    if (! wet)
+        return {};
     for (int k = fadeOutFrom; k < n; ++k)
         wetPart (k, envelope (k));
 

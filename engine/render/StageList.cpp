@@ -1,5 +1,7 @@
 #include "render/StageList.h"
 
+#include "kernels/CancelSlices.h"
+
 #include "document/TreatmentOps.h"
 #include "kernels/DspBasics.h"
 #include "offline/TimeEdits.h"
@@ -66,12 +68,15 @@ bool applyEdit (const ScheduledZorp& entry, std::vector<float>& left, std::vecto
     }
 }
 
-void sanitiseSwell (ReverseSwellBuffer& swell) noexcept
+bool sanitiseSwell (ReverseSwellBuffer& swell, const std::atomic<bool>* cancel) noexcept
 {
-    for (auto& x : swell.left)
-        x = sanitiseSample (x);
-    for (auto& x : swell.right)
-        x = sanitiseSample (x);
+    return forEachSlice (swell.size(), cancel, [&] (std::int64_t from, std::int64_t to) {
+        for (auto i = (std::size_t) from; i < (std::size_t) to; ++i)
+        {
+            swell.left[i] = sanitiseSample (swell.left[i]);
+            swell.right[i] = sanitiseSample (swell.right[i]);
+        }
+    });
 }
 
 } // namespace
@@ -317,7 +322,8 @@ bool applyStageList (StageList& list,
             if (control.cancelRequested())
                 return false;
             // The swell rings out of a reverb: keep its samples within the engine's limits.
-            sanitiseSwell (entry.swell);
+            if (! sanitiseSwell (entry.swell, control.cancel))
+                return false;
         }
     }
 
