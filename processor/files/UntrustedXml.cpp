@@ -6,8 +6,8 @@
 #include <new>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace Plonkwerk::UntrustedXml
@@ -21,22 +21,105 @@ struct Refusal
     const char* reason;
 };
 
-bool isSpace (unsigned char c) noexcept
+/** What a byte can be outside attribute values: white space, a name byte, or neither. */
+struct ByteClasses
 {
-    // The white space JUCE's parser skips between the parts of a tag.
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    bool space[256] {};
+    bool name[256] {};
+
+    constexpr ByteClasses()
+    {
+        // The white space JUCE's parser skips between the parts of a tag.
+        for (int c : { ' ', '\t', '\n', '\v', '\f', '\r' })
+            space[c] = true;
+        // Exactly the ASCII characters JUCE's parser takes into names. Names beyond ASCII are
+        // refused: the parser's own test for them depends on the locale.
+        for (int c = 0; c < 256; ++c)
+            name[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':'
+                || c == '.' || c == '-';
+    }
+};
+
+constexpr ByteClasses byteClasses;
+
+bool isSpace (unsigned char c) noexcept { return byteClasses.space[c]; }
+bool isNameByte (unsigned char c) noexcept { return byteClasses.name[c]; }
+
+bool isSpecial (unsigned char c, unsigned char quote) noexcept
+{
+    return c == '<' || c == '&' || c == quote || c == 0 || c >= 0x80;
 }
 
-bool isNameByte (unsigned char c) noexcept
+#if defined(__x86_64__)
+/** The offset of the first byte in [from, from + count) that is '<', '&', the quote, NUL or 0x80
+    and above, or count when there is none; 64 bytes at a time. */
+__attribute__ ((target ("avx2"))) std::size_t findSpecialAvx2 (const unsigned char* from, std::size_t count, unsigned char quote) noexcept
 {
-    // Exactly the ASCII characters JUCE's parser takes into names. Names beyond ASCII are
-    // refused: the parser's own test for them depends on the locale.
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':'
-        || c == '.' || c == '-';
+    const __m256i lt = _mm256_set1_epi8 ('<');
+    const __m256i amp = _mm256_set1_epi8 ('&');
+    const __m256i q = _mm256_set1_epi8 (static_cast<char> (quote));
+    const __m256i zero = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 64 <= count; i += 64)
+    {
+        const __m256i v = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (from + i));
+        const __m256i w = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (from + i + 32));
+        const __m256i hits = _mm256_or_si256 (
+            _mm256_or_si256 (_mm256_or_si256 (_mm256_cmpeq_epi8 (v, lt), _mm256_cmpeq_epi8 (v, amp)),
+                             _mm256_or_si256 (_mm256_cmpeq_epi8 (v, q), _mm256_cmpeq_epi8 (v, zero))),
+            _mm256_or_si256 (_mm256_or_si256 (_mm256_cmpeq_epi8 (w, lt), _mm256_cmpeq_epi8 (w, amp)),
+                             _mm256_or_si256 (_mm256_cmpeq_epi8 (w, q), _mm256_cmpeq_epi8 (w, zero))));
+        // The sign bits of v and w mark the bytes of 0x80 and above.
+        if (_mm256_movemask_epi8 (_mm256_or_si256 (hits, _mm256_or_si256 (v, w))) != 0)
+            break;
+    }
+    for (; i < count; ++i)
+        if (isSpecial (from[i], quote))
+            return i;
+    return count;
 }
 
-/** One pass over the text. Positions are byte offsets; `end` is where the text stops (its first
-    NUL byte, found on the way, or its size). */
+std::size_t findSpecialSse2 (const unsigned char* from, std::size_t count, unsigned char quote) noexcept
+{
+    const __m128i lt = _mm_set1_epi8 ('<');
+    const __m128i amp = _mm_set1_epi8 ('&');
+    const __m128i q = _mm_set1_epi8 (static_cast<char> (quote));
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (from + i));
+        const __m128i special = _mm_or_si128 (_mm_or_si128 (_mm_cmpeq_epi8 (v, lt), _mm_cmpeq_epi8 (v, amp)),
+                                              _mm_or_si128 (_mm_or_si128 (_mm_cmpeq_epi8 (v, q), _mm_cmpeq_epi8 (v, zero)), v));
+        if (const auto mask = static_cast<unsigned> (_mm_movemask_epi8 (special)); mask != 0)
+            return i + static_cast<std::size_t> (__builtin_ctz (mask));
+    }
+    for (; i < count; ++i)
+        if (isSpecial (from[i], quote))
+            return i;
+    return count;
+}
+
+const bool haveAvx2 = __builtin_cpu_supports ("avx2");
+#endif
+
+/** Where the plain ASCII that needs no look of its own ends. */
+std::size_t findSpecial (const unsigned char* from, std::size_t count, unsigned char quote) noexcept
+{
+#if defined(__x86_64__)
+    if (count >= 128 && haveAvx2)
+        return findSpecialAvx2 (from, count, quote);
+    return findSpecialSse2 (from, count, quote);
+#else
+    for (std::size_t i = 0; i < count; ++i)
+        if (isSpecial (from[i], quote))
+            return i;
+    return count;
+#endif
+}
+
+/** One pass over the text. Positions are byte offsets. A NUL byte ends the text, as it ends a
+    JUCE string: inside the document element that leaves it unclosed, after it the text is done. */
 class Scanner
 {
 public:
@@ -49,15 +132,12 @@ public:
     void run (Check& result)
     {
         end = n;
-        if (const void* nul = std::memchr (p, 0, n))
-            end = static_cast<std::size_t> (static_cast<const unsigned char*> (nul) - p);
-
-        result.textEnd = end;
         drops = &result.droppedAttributes;
 
         prolog();
         element();
         epilog();
+        result.textEnd = at;
     }
 
 private:
@@ -120,41 +200,14 @@ private:
         at += static_cast<std::size_t> (extra) + 1;
     }
 
-    /** Steps over plain ASCII up to the next '<', '&', `quote` or byte of 0x80 or more. */
-    void skipPlain (unsigned char quote) noexcept
-    {
-#if defined(__SSE2__)
-        const __m128i lt = _mm_set1_epi8 ('<');
-        const __m128i amp = _mm_set1_epi8 ('&');
-        const __m128i q = _mm_set1_epi8 (static_cast<char> (quote));
-        while (end - at >= 16)
-        {
-            const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p + at));
-            const __m128i special = _mm_or_si128 (_mm_or_si128 (_mm_cmpeq_epi8 (v, lt), _mm_cmpeq_epi8 (v, amp)),
-                                                  _mm_or_si128 (_mm_cmpeq_epi8 (v, q), v));
-            const int mask = _mm_movemask_epi8 (special);
-            if (mask != 0)
-            {
-                at += static_cast<std::size_t> (__builtin_ctz (static_cast<unsigned> (mask)));
-                return;
-            }
-            at += 16;
-        }
-#endif
-        while (at < end)
-        {
-            const unsigned char c = p[at];
-            if (c == '<' || c == '&' || c == quote || c >= 0x80)
-                return;
-            ++at;
-        }
-    }
+    /** Steps over plain ASCII up to the next '<', '&', `quote`, NUL or byte of 0x80 or more. */
+    void skipPlain (unsigned char quote) noexcept { at += findSpecial (p + at, end - at, quote); }
 
     /** Steps over a run of text of any kind up to `terminator`, checking its UTF-8. */
     void skipUntil (const char* terminator, const char* whenMissing)
     {
         const auto length = std::strlen (terminator);
-        while (at < end)
+        while (at < end && p[at] != 0)
         {
             if (p[at] >= 0x80)
             {
@@ -177,7 +230,7 @@ private:
     {
         ++at; // '&'
         for (const char* name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
-            if (startsWith (name))
+            if (at < end && p[at] == static_cast<unsigned char> (name[0]) && startsWith (name))
             {
                 at += std::strlen (name);
                 return;
@@ -337,7 +390,7 @@ private:
         for (;;)
         {
             skipPlain (quote);
-            if (at >= end)
+            if (at >= end || p[at] == 0)
                 refuse ("it holds an unterminated attribute value");
             const unsigned char c = p[at];
             if (c == quote)
@@ -412,7 +465,7 @@ private:
         while (! openNames.empty())
         {
             skipPlain ('<');
-            if (at >= end)
+            if (at >= end || p[at] == 0)
                 refuse ("it holds an unclosed element");
 
             const unsigned char c = p[at];
@@ -452,7 +505,7 @@ private:
         for (;;)
         {
             skipSpace();
-            if (at >= end)
+            if (at >= end || p[at] == 0)
                 return;
             if (startsWith ("<!--"))
                 comment();
