@@ -6,6 +6,7 @@
 
 #include "../render/RenderTestSupport.h"
 #include "../render/SyntheticVocal.h"
+#include "SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,9 @@ CancelTiming cancelAfter (RenderInput input, Clock::duration delay)
 
 TEST (RenderCancel, HeavyRenderReturnsWithinTwentyMillisecondsAtAnyPoint)
 {
+    if (pk::test::builtWithSanitizer)
+        GTEST_SKIP() << "times mean nothing under " << pk::test::sanitizerName;
+
     const auto vocal = testing::makeSyntheticVocal (120.0, rate);
     const auto treatment = heavyTreatment();
     const auto sample = longSample();
