@@ -18,11 +18,22 @@ void NoticeService::checkIfDue()
 {
 }
 
+NoticeBannerState NoticeService::banner() const
+{
+    std::optional<Notice> noticeCopy;
+    NoticeDismissState dismissCopy;
+    {
+        std::lock_guard<std::mutex> lock (stateLock);
+        noticeCopy = cachedNotice;
+        dismissCopy = dismissState;
+    }
+    const auto today = todayHook ? todayHook() : todayIsoDate();
+    return buildNoticeBanner (noticeCopy, currentVersion, today, dismissCopy);
+}
+
 bool NoticeService::isVersionOutOfDate() const
 {
-    const auto copy = notice();
-    const auto today = todayHook ? todayHook() : todayIsoDate();
-    return isOutOfDate (copy, currentVersion, today);
+    return banner().outOfDate;
 }
 
 std::optional<Notice> NoticeService::notice() const
@@ -35,6 +46,18 @@ void NoticeService::setVerifiedNotice (std::optional<Notice> verified)
 {
     std::lock_guard<std::mutex> lock (stateLock);
     cachedNotice = std::move (verified);
+}
+
+NoticeDismissState NoticeService::dismissals() const
+{
+    std::lock_guard<std::mutex> lock (stateLock);
+    return dismissState;
+}
+
+void NoticeService::setDismissState (NoticeDismissState state)
+{
+    std::lock_guard<std::mutex> lock (stateLock);
+    dismissState = std::move (state);
 }
 
 } // namespace pk::notice

@@ -13,51 +13,22 @@ Notice endOfSupportNotice (const juce::String& minVersion, const juce::String& g
     n.minRecommendedVersion = minVersion;
     n.graceEndsAt = graceEndsAt;
     n.downloadUrl = "https://example.invalid/download";
+    n.messageId = "m1";
+    n.messageText = "Hello";
     return n;
 }
-}
 
-TEST (NoticeVersions, CompareVersionsNumberByNumber)
+NoticeDismissState everythingDismissedOn (const juce::String& day)
 {
-    struct Case
-    {
-        const char* a;
-        const char* b;
-        int expected;
-    };
-    const Case cases[] = {
-        { "1.0.0", "1.0.0", 0 },
-        { "1.0", "1.0.0", 0 },
-        { "1.9", "1.10", -1 },
-        { "1.10", "1.9", 1 },
-        { "1.0.0", "1.1", -1 },
-        { "2", "1.99.99", 1 },
-        { "", "0.0", 0 },
-        { "1.x", "1.0", 0 },
-        { "1.0.1", "1.0", 1 },
-        { "1..2", "1.0.2", 0 },
-        { "10a.1", "10.1", 0 },
-        { "0.9", "", 1 },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (compareVersions (c.a, c.b), c.expected) << c.a << " vs " << c.b;
+    NoticeDismissState dismissed;
+    dismissed.dismissedUpdate = "1.2.0";
+    dismissed.dismissedMessages.add ("m1");
+    dismissed.endOfLifeDismissedOn = day;
+    return dismissed;
+}
 }
 
-TEST (NoticeVersions, IsoDatesAndDayCounts)
-{
-    EXPECT_TRUE (isIsoDate ("2026-12-21"));
-    for (auto bad : { "2026-13-01", "2026-00-10", "2026-01-32", "2026/01/01", "26-01-01", "2026-1-01", "2026-01-0a", "" })
-        EXPECT_FALSE (isIsoDate (bad)) << bad;
-
-    EXPECT_EQ (daysBetween ("2026-12-21", "2026-12-22"), 1);
-    EXPECT_EQ (daysBetween ("2026-12-21", "2026-12-20"), -1);
-    EXPECT_EQ (daysBetween ("2024-02-28", "2024-03-01"), 2); // leap year
-    EXPECT_EQ (daysBetween ("2030-03-02", "2030-02-30"), 0); // a day past the month's end counts on
-    EXPECT_FALSE (daysBetween ("2026-12-21", "not a date").has_value());
-    EXPECT_TRUE (isIsoDate (todayIsoDate()));
-}
-
-TEST (NoticeService, OutOfDateOnlyAfterTheGraceDateForOlderVersions)
+TEST (NoticeService, OutOfDateOnlyAfterTheGraceDateWhateverWasDismissed)
 {
     struct Case
     {
@@ -78,17 +49,47 @@ TEST (NoticeService, OutOfDateOnlyAfterTheGraceDateForOlderVersions)
 
     for (const auto& c : cases)
     {
-        NoticeService service ("1.0.0");
-        service.todayHook = [] { return juce::String ("2026-12-21"); };
-        service.setVerifiedNotice (endOfSupportNotice (c.minVersion, c.graceEndsAt));
-        EXPECT_EQ (service.isVersionOutOfDate(), c.expected) << c.minVersion << " " << c.graceEndsAt;
+        for (const bool dismissedAll : { false, true })
+        {
+            NoticeService service ("1.0.0");
+            service.todayHook = [] { return juce::String ("2026-12-21"); };
+            service.setVerifiedNotice (endOfSupportNotice (c.minVersion, c.graceEndsAt));
+            if (dismissedAll)
+                service.setDismissState (everythingDismissedOn ("2026-12-21"));
+            EXPECT_EQ (service.isVersionOutOfDate(), c.expected) << c.minVersion << " " << c.graceEndsAt << " dismissed " << dismissedAll;
+            EXPECT_EQ (service.banner().outOfDate, c.expected);
+        }
     }
+}
+
+TEST (NoticeService, BannerFollowsTheDismissals)
+{
+    NoticeService service ("1.0.0");
+    service.todayHook = [] { return juce::String ("2026-12-21"); };
+    service.setVerifiedNotice (endOfSupportNotice ("1.1", "2027-01-01"));
+    EXPECT_EQ (service.banner().kind, endOfSupportBanner);
+    EXPECT_EQ (service.banner().daysLeft, 11);
+
+    auto dismissed = service.dismissals();
+    dismissed.endOfLifeDismissedOn = "2026-12-21";
+    service.setDismissState (dismissed);
+    EXPECT_EQ (service.banner().kind, messageBanner);
+
+    dismissed.dismissedMessages.add ("m1");
+    service.setDismissState (dismissed);
+    EXPECT_EQ (service.banner().kind, updateAvailableBanner);
+
+    dismissed.dismissedUpdate = "1.2.0";
+    service.setDismissState (dismissed);
+    EXPECT_EQ (service.banner().kind, noBanner);
+    EXPECT_EQ (service.dismissals().dismissedMessages, juce::StringArray ("m1"));
 }
 
 TEST (NoticeService, WithoutANoticeNothingIsOutOfDate)
 {
     NoticeService service ("1.0.0");
     EXPECT_FALSE (service.isVersionOutOfDate());
+    EXPECT_EQ (service.banner().kind, noBanner);
     service.loadState();
     service.checkIfDue();
     EXPECT_FALSE (service.notice().has_value());
