@@ -18,6 +18,7 @@ juce_add_plugin(Plonkwerk
   NEEDS_MIDI_OUTPUT FALSE
   IS_MIDI_EFFECT FALSE
   EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+  NEEDS_CURL TRUE
   COPY_PLUGIN_AFTER_BUILD FALSE)
 
 file(GLOB_RECURSE PLONKWERK_APP_SOURCES CONFIGURE_DEPENDS
@@ -41,6 +42,7 @@ target_link_libraries(Plonkwerk
     juce::juce_audio_processors
     juce::juce_data_structures
     juce::juce_gui_basics
+    plonkwerk_notice_settings
   PUBLIC
     plonkwerk_engine
     plonkwerk_settings

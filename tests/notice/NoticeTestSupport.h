@@ -1,0 +1,41 @@
+#pragma once
+
+#include "NoticeSigner.h"
+#include "notice/SignedNotice.h"
+
+#include <gtest/gtest.h>
+
+namespace pk::test
+{
+
+inline juce::MemoryBlock bytesOf (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+inline juce::MemoryBlock bytesOf (std::initializer_list<unsigned char> bytes)
+{
+    return { bytes.begin(), bytes.size() };
+}
+
+inline juce::String base64Of (const juce::MemoryBlock& bytes)
+{
+    return juce::Base64::toBase64 (bytes.getData(), bytes.getSize());
+}
+
+/** The signer every notice test uses, and the key that verifies it. */
+inline const NoticeSigner& testSigner()
+{
+    static const NoticeSigner signer;
+    return signer;
+}
+
+/** A payload text signed with the test key and read back; fails the test when it gives nothing. */
+inline pk::notice::Notice readSigned (const juce::String& payloadJson)
+{
+    const auto notice = pk::notice::parseSignedNotice (testSigner().envelope (payloadJson), testSigner().publicKey());
+    EXPECT_TRUE (notice.has_value()) << payloadJson;
+    return notice.value_or (pk::notice::Notice {});
+}
+
+} // namespace pk::test
