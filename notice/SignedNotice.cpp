@@ -1,5 +1,7 @@
 #include "SignedNotice.h"
 
+#include "NoticeJson.h"
+
 #include <sodium.h>
 
 #include <vector>
@@ -34,20 +36,28 @@ juce::String readText (const juce::var& object, const juce::Identifier& key, int
     return value.isString() ? value.toString().substring (0, maxChars) : juce::String();
 }
 
-int base64Value (juce::juce_wchar c) noexcept
+// The 6-bit value of each Base64 character by byte; -1 for every other byte, which includes
+// every byte of a character beyond ASCII.
+struct Base64Table
 {
-    if (c >= 'A' && c <= 'Z')
-        return (int) (c - 'A');
-    if (c >= 'a' && c <= 'z')
-        return (int) (c - 'a') + 26;
-    if (c >= '0' && c <= '9')
-        return (int) (c - '0') + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
+    signed char values[256];
+
+    constexpr Base64Table() : values()
+    {
+        for (auto& v : values)
+            v = -1;
+        for (int i = 0; i < 26; ++i)
+        {
+            values['A' + i] = (signed char) i;
+            values['a' + i] = (signed char) (26 + i);
+        }
+        for (int i = 0; i < 10; ++i)
+            values['0' + i] = (signed char) (52 + i);
+        values[(unsigned char) '+'] = 62;
+        values[(unsigned char) '/'] = 63;
+    }
+};
+constexpr Base64Table base64Table;
 
 int hexValue (juce::juce_wchar c) noexcept
 {
@@ -214,28 +224,26 @@ juce::MemoryBlock buildSignedNoticeMessage (const juce::MemoryBlock& payload)
 
 std::optional<juce::MemoryBlock> decodeNoticeBase64 (const juce::String& text)
 {
-    juce::MemoryBlock out;
-    out.ensureSize ((size_t) text.getNumBytesAsUTF8() / 4 * 3 + 3);
+    // Read as UTF-8 bytes: a character beyond ASCII is no Base64 character, and its bytes are
+    // none either, so both readings fail alike.
+    const auto* in = reinterpret_cast<const unsigned char*> (text.toRawUTF8());
+    const auto size = text.getNumBytesAsUTF8();
+    if (size % 4 != 0)
+        return std::nullopt; // the text ends inside a group
+
+    juce::MemoryBlock out (size / 4 * 3);
     auto* write = static_cast<unsigned char*> (out.getData());
     std::size_t written = 0;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    for (std::size_t i = 0; i < size; i += 4)
     {
-        juce::juce_wchar quad[4];
-        for (auto& c : quad)
-        {
-            if (p.isEmpty())
-                return std::nullopt; // the text ends inside a group
-            c = p.getAndAdvance();
-        }
-
-        const int a = base64Value (quad[0]);
-        const int b = base64Value (quad[1]);
-        const bool thirdIsPadding = quad[2] == '=';
-        const bool fourthIsPadding = quad[3] == '=';
-        const int c = thirdIsPadding ? 0 : base64Value (quad[2]);
-        const int d = fourthIsPadding ? 0 : base64Value (quad[3]);
-        if (a < 0 || b < 0 || c < 0 || d < 0)
+        const bool thirdIsPadding = in[i + 2] == '=';
+        const bool fourthIsPadding = in[i + 3] == '=';
+        const int a = base64Table.values[in[i]];
+        const int b = base64Table.values[in[i + 1]];
+        const int c = thirdIsPadding ? 0 : base64Table.values[in[i + 2]];
+        const int d = fourthIsPadding ? 0 : base64Table.values[in[i + 3]];
+        if ((a | b | c | d) < 0)
             return std::nullopt;
 
         write[written++] = (unsigned char) (((a << 2) | (b >> 4)) & 0xff);
@@ -257,9 +265,10 @@ std::optional<Notice> readNoticePayload (const juce::MemoryBlock& payload)
     if (! text.has_value())
         return std::nullopt;
 
-    juce::var json;
-    if (juce::JSON::parse (*text, json).failed() || ! isJsonObject (json))
+    const auto parsed = checkedJson (*text);
+    if (! parsed.has_value() || ! isJsonObject (*parsed))
         return std::nullopt;
+    const auto& json = *parsed;
 
     static const juce::Identifier latestKey ("latestVersion"), downloadKey ("downloadUrl"),
         minimumKey ("minRecommendedVersion"), graceKey ("graceEndsAt");
@@ -285,9 +294,7 @@ std::optional<Notice> parseSignedNotice (const juce::String& envelopeText, const
         return std::nullopt;
 
     static const juce::Identifier payloadKey ("payload"), signatureKey ("signature");
-    juce::var envelope;
-    if (juce::JSON::parse (envelopeText, envelope).failed())
-        envelope = juce::var();
+    const auto envelope = checkedJson (envelopeText).value_or (juce::var());
 
     const auto payloadText = readText (envelope, payloadKey, maxEnvelopeChars);
     const auto signatureText = readText (envelope, signatureKey, maxSignatureChars).toLowerCase();
