@@ -59,27 +59,23 @@ private:
         }
     }
 
-    bool object (int depth)
+    // The members of an object or the items of an array, each read by `item`, from the opening
+    // bracket to `close`.
+    template <typename Item>
+    bool container (int depth, unsigned char close, Item item)
     {
         if (depth > maxJsonNesting)
             return false;
         ++p;
         skipSpace();
-        if (! atEnd() && *p == '}')
+        if (! atEnd() && *p == close)
         {
             ++p;
             return true;
         }
         for (;;)
         {
-            skipSpace();
-            if (atEnd() || *p != '"' || string() <= 0)
-                return false; // a member needs a name that is not empty
-            skipSpace();
-            if (atEnd() || *p != ':')
-                return false;
-            ++p;
-            if (! value (depth))
+            if (! item())
                 return false;
             skipSpace();
             if (atEnd())
@@ -89,7 +85,7 @@ private:
                 ++p;
                 continue;
             }
-            if (*p == '}')
+            if (*p == close)
             {
                 ++p;
                 return true;
@@ -98,36 +94,23 @@ private:
         }
     }
 
+    bool object (int depth)
+    {
+        return container (depth, '}', [this, depth] {
+            skipSpace();
+            if (atEnd() || *p != '"' || string() <= 0)
+                return false; // a member needs a name that is not empty
+            skipSpace();
+            if (atEnd() || *p != ':')
+                return false;
+            ++p;
+            return value (depth);
+        });
+    }
+
     bool array (int depth)
     {
-        if (depth > maxJsonNesting)
-            return false;
-        ++p;
-        skipSpace();
-        if (! atEnd() && *p == ']')
-        {
-            ++p;
-            return true;
-        }
-        for (;;)
-        {
-            if (! value (depth))
-                return false;
-            skipSpace();
-            if (atEnd())
-                return false;
-            if (*p == ',')
-            {
-                ++p;
-                continue;
-            }
-            if (*p == ']')
-            {
-                ++p;
-                return true;
-            }
-            return false;
-        }
+        return container (depth, ']', [this, depth] { return value (depth); });
     }
 
     // The length in bytes of the string's raw text between its quotes, or -1 when it is no

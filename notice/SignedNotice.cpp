@@ -117,46 +117,45 @@ void readMessage (const juce::var& payload, Notice& notice)
     }
 }
 
-void readSoundPacks (const juce::var& payload, Notice& notice)
+// The entries of an array value that `read` accepts, in order and at most `maxEntries`; entries
+// that fail take no place, and a value that is no array gives none.
+template <typename Entry, typename Read>
+void readEntries (const juce::var& payload, const juce::Identifier& key, std::size_t maxEntries, std::vector<Entry>& out, Read read)
 {
-    static const juce::Identifier packsKey ("soundPacks"), nameKey ("name"), urlKey ("url"), shaKey ("sha256");
-    const auto* entries = payload[packsKey].getArray();
+    const auto* entries = payload[key].getArray();
     if (entries == nullptr)
         return;
 
-    for (const auto& entry : *entries)
+    for (const auto& element : *entries)
     {
-        if (notice.soundPacks.size() >= maxSoundPacks)
+        if (out.size() >= maxEntries)
             break;
-
-        SoundPack pack;
-        pack.name = readText (entry, nameKey, 60).trim();
-        pack.url = readText (entry, urlKey, 500);
-        pack.sha256 = readText (entry, shaKey, 64).toLowerCase();
-        if (pack.name.isNotEmpty() && isHttpsUrl (pack.url) && pack.sha256.length() == 64
-            && pack.sha256.containsOnly ("0123456789abcdef"))
-            notice.soundPacks.push_back (std::move (pack));
+        if (auto entry = read (element))
+            out.push_back (std::move (*entry));
     }
 }
 
-void readLinks (const juce::var& payload, Notice& notice)
+std::optional<SoundPack> readSoundPack (const juce::var& element)
 {
-    static const juce::Identifier linksKey ("links"), labelKey ("label"), urlKey ("url");
-    const auto* entries = payload[linksKey].getArray();
-    if (entries == nullptr)
-        return;
+    static const juce::Identifier nameKey ("name"), urlKey ("url"), shaKey ("sha256");
+    SoundPack pack;
+    pack.name = readText (element, nameKey, 60).trim();
+    pack.url = readText (element, urlKey, 500);
+    pack.sha256 = readText (element, shaKey, 64).toLowerCase();
+    if (pack.name.isEmpty() || ! isHttpsUrl (pack.url) || pack.sha256.length() != 64 || ! pack.sha256.containsOnly ("0123456789abcdef"))
+        return std::nullopt;
+    return pack;
+}
 
-    for (const auto& entry : *entries)
-    {
-        if (notice.links.size() >= maxLinks)
-            break;
-
-        NoticeLink link;
-        link.label = readText (entry, labelKey, 60).trim();
-        link.url = readText (entry, urlKey, 500);
-        if (link.label.isNotEmpty() && isHttpsUrl (link.url))
-            notice.links.push_back (std::move (link));
-    }
+std::optional<NoticeLink> readLink (const juce::var& element)
+{
+    static const juce::Identifier labelKey ("label"), urlKey ("url");
+    NoticeLink link;
+    link.label = readText (element, labelKey, 60).trim();
+    link.url = readText (element, urlKey, 500);
+    if (link.label.isEmpty() || ! isHttpsUrl (link.url))
+        return std::nullopt;
+    return link;
 }
 
 // Length of the UTF-8 sequence that starts with `lead`, with the range its second byte must
@@ -271,7 +270,8 @@ std::optional<Notice> readNoticePayload (const juce::MemoryBlock& payload)
     const auto& json = *parsed;
 
     static const juce::Identifier latestKey ("latestVersion"), downloadKey ("downloadUrl"),
-        minimumKey ("minRecommendedVersion"), graceKey ("graceEndsAt");
+        minimumKey ("minRecommendedVersion"), graceKey ("graceEndsAt"), soundPacksKey ("soundPacks"),
+        linksKey ("links");
 
     Notice notice;
     if (auto latest = readText (json, latestKey, 20); isVersionString (latest))
@@ -279,12 +279,12 @@ std::optional<Notice> readNoticePayload (const juce::MemoryBlock& payload)
     if (auto download = readText (json, downloadKey, 500); isHttpsUrl (download))
         notice.downloadUrl = download;
     readMessage (json, notice);
-    readSoundPacks (json, notice);
+    readEntries (json, soundPacksKey, maxSoundPacks, notice.soundPacks, readSoundPack);
     if (auto minimum = readText (json, minimumKey, 20); isVersionString (minimum))
         notice.minRecommendedVersion = minimum;
     if (auto grace = readText (json, graceKey, 10); isIsoDate (grace))
         notice.graceEndsAt = grace;
-    readLinks (json, notice);
+    readEntries (json, linksKey, maxLinks, notice.links, readLink);
     return notice;
 }
 
