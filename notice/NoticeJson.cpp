@@ -1,5 +1,7 @@
 #include "NoticeJson.h"
 
+#include <cstring>
+
 namespace pk::notice
 {
 
@@ -14,7 +16,7 @@ class StrictJsonCheck
 public:
     explicit StrictJsonCheck (const juce::String& text)
         : p (reinterpret_cast<const unsigned char*> (text.toRawUTF8())),
-          end (p + text.getNumBytesAsUTF8())
+          end (p + std::strlen (text.toRawUTF8()))
     {
     }
 

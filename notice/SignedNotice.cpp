@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include <cstring>
 #include <vector>
 
 namespace pk::notice
@@ -226,7 +227,7 @@ std::optional<juce::MemoryBlock> decodeNoticeBase64 (const juce::String& text)
     // Read as UTF-8 bytes: a character beyond ASCII is no Base64 character, and its bytes are
     // none either, so both readings fail alike.
     const auto* in = reinterpret_cast<const unsigned char*> (text.toRawUTF8());
-    const auto size = text.getNumBytesAsUTF8();
+    const auto size = std::strlen (text.toRawUTF8());
     if (size % 4 != 0)
         return std::nullopt; // the text ends inside a group
 
@@ -290,7 +291,8 @@ std::optional<Notice> readNoticePayload (const juce::MemoryBlock& payload)
 
 std::optional<Notice> parseSignedNotice (const juce::String& envelopeText, const std::uint8_t* key)
 {
-    if (envelopeText.length() > maxEnvelopeChars)
+    // A text of no more bytes than the limit has no more characters either; count only beyond.
+    if (std::strlen (envelopeText.toRawUTF8()) > (std::size_t) maxEnvelopeChars && envelopeText.length() > maxEnvelopeChars)
         return std::nullopt;
 
     static const juce::Identifier payloadKey ("payload"), signatureKey ("signature");

@@ -94,6 +94,16 @@ TEST (SignedNotice, EnvelopeLengthLimitIsCountedInCharacters)
 
     EXPECT_TRUE (parseSignedNotice (padTo (limit), testSigner().publicKey()).has_value());
     EXPECT_FALSE (parseSignedNotice (padTo (limit + 1), testSigner().publicKey()).has_value());
+
+    // Characters, not bytes: two-byte characters in an ignored member keep a text of the limit in.
+    const auto wide = [&] (int length) {
+        const auto filler = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), length - envelope.length() - 7);
+        return "{\"x\":\"" + filler + "\"," + envelope.substring (1);
+    };
+    ASSERT_EQ (wide (limit).length(), limit);
+    ASSERT_GT (wide (limit).getNumBytesAsUTF8(), (size_t) limit);
+    EXPECT_TRUE (parseSignedNotice (wide (limit), testSigner().publicKey()).has_value());
+    EXPECT_FALSE (parseSignedNotice (wide (limit + 1), testSigner().publicKey()).has_value());
 }
 
 TEST (SignedNotice, OnlyTheGivenKeyVerifies)
