@@ -24,6 +24,8 @@ target_link_libraries(plonkwerk_engine_juce
   PRIVATE
     juce::juce_data_structures
     juce::juce_recommended_config_flags
+    # juce_core's web streams speak HTTPS through curl (JUCE_USE_CURL).
+    juce::pkgconfig_JUCE_CURL_LINUX_DEPS
   PUBLIC
     plonkwerk_juce_headers
     plonkwerk_settings)
