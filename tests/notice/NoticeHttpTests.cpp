@@ -1,4 +1,5 @@
 #include "LoopbackHttpServer.h"
+#include "NoticeTestSupport.h"
 #include "NoticeBuildSettings.h"
 #include "notice/NoticeHttp.h"
 
@@ -68,11 +69,6 @@ juce::String urlOf (const LoopbackHttpServer& server, const std::string& path)
     return juce::String (server.url (path));
 }
 
-std::string contentOf (const juce::MemoryBlock& block)
-{
-    return { static_cast<const char*> (block.getData()), block.getSize() };
-}
-
 struct ScopedEnvironment
 {
     ScopedEnvironment (const char* nameToSet, const char* value) : name (nameToSet)
@@ -104,7 +100,7 @@ TEST_F (NoticeHttpTest, FetchTakesABodyOfExactlyTheLimitAndNoByteMore)
 {
     juce::MemoryBlock exact;
     EXPECT_TRUE (makeWebNoticeHttp()->fetch (urlOf (server, "/size/262144"), fetchTimeoutMs, noticeLimit, exact));
-    EXPECT_EQ (contentOf (exact), bodyOf (noticeLimit));
+    EXPECT_EQ (pk::test::bytesText (exact), bodyOf (noticeLimit));
 
     juce::MemoryBlock over;
     EXPECT_FALSE (makeWebNoticeHttp()->fetch (urlOf (server, "/size/262145"), fetchTimeoutMs, noticeLimit, over));
@@ -112,7 +108,7 @@ TEST_F (NoticeHttpTest, FetchTakesABodyOfExactlyTheLimitAndNoByteMore)
 
     juce::MemoryBlock appended ("kept:", 5);
     EXPECT_TRUE (makeWebNoticeHttp()->fetch (urlOf (server, "/size/3"), fetchTimeoutMs, noticeLimit, appended));
-    EXPECT_EQ (contentOf (appended), "kept:" + bodyOf (3));
+    EXPECT_EQ (pk::test::bytesText (appended), "kept:" + bodyOf (3));
 }
 
 TEST_F (NoticeHttpTest, DownloadTakesABodyOfExactlyTheLimitAndNoByteMore)
@@ -147,7 +143,7 @@ TEST_F (NoticeHttpTest, ThreeRedirectsAreFollowedAndAFourthFails)
 {
     juce::MemoryBlock threeHops;
     EXPECT_TRUE (makeWebNoticeHttp()->fetch (urlOf (server, "/redirect/3"), fetchTimeoutMs, noticeLimit, threeHops));
-    EXPECT_EQ (contentOf (threeHops), bodyOf (3));
+    EXPECT_EQ (pk::test::bytesText (threeHops), bodyOf (3));
     EXPECT_TRUE (makeWebNoticeHttp()->download (urlOf (server, "/redirect/3"), target.getFile(), 1000));
 
     juce::MemoryBlock fourHops;

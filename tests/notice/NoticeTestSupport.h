@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace pk::test
 {
 
@@ -16,6 +18,13 @@ inline juce::MemoryBlock bytesOf (const juce::String& text)
 inline juce::MemoryBlock bytesOf (std::initializer_list<unsigned char> bytes)
 {
     return { bytes.begin(), bytes.size() };
+}
+
+/** The bytes as a std::string, for comparing blocks: JUCE's own comparison hands a null pointer
+    to memcmp when both blocks are empty. */
+inline std::string bytesText (const juce::MemoryBlock& block)
+{
+    return block.isEmpty() ? std::string() : std::string (static_cast<const char*> (block.getData()), block.getSize());
 }
 
 inline juce::String base64Of (const juce::MemoryBlock& bytes)

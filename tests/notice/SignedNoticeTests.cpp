@@ -171,10 +171,10 @@ TEST (SignedNotice, Base64DecoderMatchesTheAlphabet)
         const juce::MemoryBlock prefix (allBytes.getData(), (size_t) length);
         const auto decoded = decodeNoticeBase64 (base64Of (prefix));
         ASSERT_TRUE (decoded.has_value()) << length;
-        EXPECT_EQ (*decoded, prefix) << length;
+        EXPECT_EQ (bytesText (*decoded), bytesText (prefix)) << length;
     }
-    EXPECT_EQ (decodeNoticeBase64 (base64Of (allBytes)), allBytes);
-    EXPECT_EQ (decodeNoticeBase64 ({}), juce::MemoryBlock());
+    EXPECT_EQ (bytesText (decodeNoticeBase64 (base64Of (allBytes)).value()), bytesText (allBytes));
+    EXPECT_EQ (decodeNoticeBase64 ({}).value().getSize(), 0u);
 }
 
 TEST (SignedNotice, PayloadMustBeUtf8TextOfAJsonObject)
