@@ -655,8 +655,3 @@ void PlonkwerkAudioProcessor::pushLiveInput (const float* left, const float* rig
     }
     liveInputFifo.finishedWrite (size1 + size2);
 }
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new PlonkwerkAudioProcessor();
-}
