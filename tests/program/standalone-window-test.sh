@@ -36,6 +36,15 @@ for tool in convert import xdotool Xvfb; do
 done
 [ -x "$program" ] || { echo "no program at $program"; exit 1; }
 
+# A program built with AddressSanitizer: JUCE unloads libX11 at the program's end, before
+# LeakSanitizer looks, and Xlib's allocations, still reachable until then, read as leaks from an
+# unknown module. Keeping libX11 loaded (it is loaded anyway) keeps them reachable.
+program_env=()
+if grep -q __asan_init "$program"; then
+  x11=$(ldconfig -p | awk '/libX11\.so\.6 / { print $NF; exit }')
+  [ -z "$x11" ] || program_env=("LD_PRELOAD=$x11")
+fi
+
 children=()
 homes=()
 cleanup() {
@@ -104,7 +113,7 @@ new_home() {
 if [ "$mode" = headless ]; then
   home=$(new_home)
   note "run without a display, HOME=$home"
-  env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" PK_NOTICE_URL="$notice_url" "$program" > "$out/headless.program.log" 2>&1 &
+  env -u DISPLAY -u WAYLAND_DISPLAY "${program_env[@]}" HOME="$home" PK_NOTICE_URL="$notice_url" "$program" > "$out/headless.program.log" 2>&1 &
   pid=$!
   children+=("$pid")
   sleep 1.5
@@ -136,18 +145,34 @@ done
 export DISPLAY=":$(head -1 "$display_file")"
 note "Xvfb on $DISPLAY; notices at $notice_url"
 
-# Standard deviation (0 to 1) of the window's content below the title bar.
+# JUCE's window: a 1-pixel frame and a 26-pixel title bar (with "Options" at the left and the
+# close button at the right) above the content, which is the editor's page, or JUCE's feedback
+# notice bar (30 pixels) and then the page. A capture of the window is a PNG of its full size.
+frame=1
+title_bar=26
+page_x=$frame
+page_y=$((frame + title_bar))
+
+# Standard deviation (0 to 1) of the content.
 content_spread() {
-  convert "$1" -crop "+0+$2" +repage -colorspace Gray -format '%[fx:standard_deviation]' info:
+  convert "$1" -crop "+$page_x+$page_y" +repage -colorspace Gray -format '%[fx:standard_deviation]' info:
 }
 
 # How many pixels of JUCE's feedback notice bar (light goldenrod yellow, #FAFAD2, with a dark
 # goldenrod line, #B8860B) the top 32 rows of the content hold.
 feedback_notice_pixels() {
-  convert "$1" -crop "x32+0+$2" +repage txt:- | grep -ciE '#(FAFAD2|B8860B)' || true
+  convert "$1" -crop "x32+0+$page_y" +repage txt:- | grep -ciE '#(FAFAD2|B8860B)' || true
 }
 
-title_bar=26
+# The checks of the captured page of run $1 (capture $2, window size $3 x $4), made after the
+# program has idled on it. Probes of the editor page's own widgets (in page units scaled to the
+# page at page_x, page_y) go here, by run.
+check_page() {
+  local name=$1 shot=$2
+  local notice
+  notice=$(feedback_notice_pixels "$shot")
+  [ "$notice" -eq 0 ] || fail "$name: JUCE's feedback notice is shown ($notice pixels of its colours)"
+}
 page_times=()
 idle_cpus=()
 
@@ -165,7 +190,7 @@ run() {
 
   local start pid
   start=$(date +%s%N)
-  HOME="$home" PK_NOTICE_URL="$notice_url" "$program" > "$out/$name.program.log" 2>&1 &
+  env "${program_env[@]}" HOME="$home" PK_NOTICE_URL="$notice_url" "$program" > "$out/$name.program.log" 2>&1 &
   pid=$!
   children+=("$pid")
 
@@ -176,7 +201,7 @@ run() {
       wid=$(xdotool search --onlyvisible --name '^Plonkwerk$' 2> /dev/null | head -1 || true)
     fi
     if [ -n "$wid" ] && import -window "$wid" "$shot" 2> /dev/null; then
-      spread=$(content_spread "$shot" "$title_bar")
+      spread=$(content_spread "$shot")
       if awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }'; then
         shown=$(date +%s%N)
         break
@@ -209,14 +234,11 @@ run() {
   idle_cpus+=("$idle")
   note "$name: idle CPU ${idle}% of one core over $(((t1 - t0) / 1000000)) ms"
 
-  local notice
-  notice=$(feedback_notice_pixels "$shot" "$title_bar")
-  [ "$notice" -eq 0 ] || fail "$name: JUCE's feedback notice is shown ($notice pixels of its colours)"
-
   local geometry
   geometry=$(xdotool getwindowgeometry --shell "$wid")
   eval "$geometry"
   note "$name: window ${WIDTH}x${HEIGHT}"
+  check_page "$name" "$shot" "$WIDTH" "$HEIGHT"
 
   if [ -d /dev/snd ] && ls -l "/proc/$pid/fd" 2> /dev/null | grep -q /dev/snd; then
     echo "$name: a sound device is open" >> "$out/$name.devices"
@@ -224,7 +246,7 @@ run() {
 
   if [ "$quit" = close ]; then
     # JUCE's close button sits at the right end of its title bar.
-    xdotool mousemove --window "$wid" $((WIDTH - 12)) $((title_bar / 2)) click 1
+    xdotool mousemove --window "$wid" $((WIDTH - frame - 12)) $((frame + title_bar / 2)) click 1
   else
     kill -TERM "$pid"
   fi
