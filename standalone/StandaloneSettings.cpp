@@ -1,5 +1,6 @@
 #include "standalone/StandaloneSettings.h"
 
+#include "processor/AppSettings.h"
 #include "processor/files/UntrustedXml.h"
 
 namespace Plonkwerk
@@ -7,17 +8,10 @@ namespace Plonkwerk
 
 juce::PropertiesFile::Options standaloneSettingsOptions()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Plonkwerk";
+    // The application settings' storage (per user, XML, saved 3 s after a change, in the same
+    // folder), under a name of its own.
+    auto options = appSettingsOptions();
     options.filenameSuffix = ".settings";
-    options.folderName = {};
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
     return options;
 }
 

@@ -48,6 +48,14 @@ TEST (SettingsFile, AFileAsJuceWritesItIsReadAsItIs)
 TEST (SettingsFile, LivesBesideTheApplicationSettingsUnderHome)
 {
     pk::test::TemporaryHome home;
-    const auto file = standaloneSettingsOptions().getDefaultFile();
-    EXPECT_EQ (file, home.folder.getChildFile (".Plonkwerk").getChildFile ("Plonkwerk.settings"));
+    const auto options = standaloneSettingsOptions();
+    EXPECT_EQ (options.getDefaultFile(), home.folder.getChildFile (".Plonkwerk").getChildFile ("Plonkwerk.settings"));
+    EXPECT_EQ (options.applicationName, "Plonkwerk");
+    EXPECT_EQ (options.folderName, "");
+    EXPECT_FALSE (options.commonToAllUsers);
+    EXPECT_FALSE (options.ignoreCaseOfKeyNames);
+    EXPECT_FALSE (options.doNotSave);
+    EXPECT_EQ (options.millisecondsBeforeSaving, 3000);
+    EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
+    EXPECT_EQ (options.processLock, nullptr);
 }
