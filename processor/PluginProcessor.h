@@ -208,6 +208,11 @@ public:
     int getRenderGeneration() const noexcept { return renderGeneration; }
     /** A preview render has been asked for and its result has not been taken yet. */
     bool isRenderPending() const noexcept { return pendingRenderId != 0 && pendingRenderId == renderGeneration; }
+    /** The generation of the newest render asked for, 0 when none waits. */
+    int getPendingRenderId() const noexcept { return pendingRenderId; }
+    /** Raises the render generation and renders the document for playback (the editor's undo
+        restores a drop this way while it plays). */
+    void startPreviewRender (bool seamless);
 
     //==============================================================================
     // Parameters and hooks
@@ -245,7 +250,6 @@ private:
 
     // Playback (ProcessorPlayback.cpp)
     void rerenderAfterEdit (bool seamless);
-    void startPreviewRender (bool seamless);
     static JobResult runPreviewRenderJob (RenderRequest request, double rate, int generation,
                                           std::shared_ptr<std::atomic<bool>> cancel);
     void applyRenderResult (JobResult& result);
