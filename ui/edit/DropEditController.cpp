@@ -193,30 +193,26 @@ void DropEditController::endGesture()
 
 bool DropEditController::undo()
 {
-    if (inGesture || undoStack.empty())
-        return false;
-
-    redoStack.push_back (makeSnapshot());
-    while (redoStack.size() > (std::size_t) maxHistorySteps)
-        redoStack.pop_front();
-
-    auto step = std::move (undoStack.back());
-    undoStack.pop_back();
-    applySnapshot (std::move (step));
-    return true;
+    return restoreStep (undoStack, redoStack);
 }
 
 bool DropEditController::redo()
 {
-    if (inGesture || redoStack.empty())
+    return restoreStep (redoStack, undoStack);
+}
+
+bool DropEditController::restoreStep (std::deque<EditSnapshot>& from, std::deque<EditSnapshot>& to)
+{
+    if (inGesture || from.empty())
         return false;
 
-    undoStack.push_back (makeSnapshot());
-    while (undoStack.size() > (std::size_t) maxHistorySteps)
-        undoStack.pop_front();
+    // The present goes onto the other history, which is not emptied.
+    to.push_back (makeSnapshot());
+    while (to.size() > (std::size_t) maxHistorySteps)
+        to.pop_front();
 
-    auto step = std::move (redoStack.back());
-    redoStack.pop_back();
+    auto step = std::move (from.back());
+    from.pop_back();
     applySnapshot (std::move (step));
     return true;
 }

@@ -154,6 +154,8 @@ public:
 private:
     bool commitEdit (const std::function<bool()>& edit);
     void pushUndo (EditSnapshot snapshot);
+    /** Undo or redo: the newest step of `from` is applied and the present goes onto `to`. */
+    bool restoreStep (std::deque<EditSnapshot>& from, std::deque<EditSnapshot>& to);
     /** Copies the document's Treatment and trims into `applied`, under the document lock. */
     void readBack();
     /** `working` and its trims take the applied ones. */
