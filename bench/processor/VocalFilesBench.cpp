@@ -3,6 +3,7 @@
 // take read from a file and from its bytes in memory, and 60 s of stereo from 44.1 to 48 kHz.
 
 #include "BenchSupport.h"
+#include "UniqueTemporaryFolder.h"
 
 #include "processor/files/AudioFormats.h"
 #include "processor/files/Resample.h"
@@ -24,14 +25,15 @@ juce::AudioBuffer<float> voicedStereo (double rate, double seconds)
     return buffer;
 }
 
-/** A file in the temporary folder, removed when the program ends. */
+/** A file in a folder of this program's own in the temporary folder, removed when the program ends. */
 struct TempAudioFile
 {
     explicit TempAudioFile (const char* suffix)
-        : file (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plonkwerk-bench", suffix))
+        : folder (pk::test::makeUniqueTemporaryFolder ("plonkwerk-bench")), file (folder.getChildFile (juce::String ("audio") + suffix))
     {
     }
-    ~TempAudioFile() { file.deleteFile(); }
+    ~TempAudioFile() { folder.deleteRecursively(); }
+    juce::File folder;
     juce::File file;
 };
 

@@ -3,6 +3,8 @@
 // Small audio files made by the tests at run time: plain and crafted WAV headers, FLAC files,
 // a scratch folder, and a bounded wait for a processor's loads.
 
+#include "UniqueTemporaryFolder.h"
+
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -13,14 +15,10 @@
 namespace pk::test
 {
 
-/** A fresh folder in the temporary folder, removed with everything in it at the end. */
+/** A fresh folder of this process alone in the temporary folder, removed with everything in it at the end. */
 struct ScratchFolder
 {
-    ScratchFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plonkwerk-files", ""))
-    {
-        folder.createDirectory();
-    }
+    ScratchFolder() : folder (makeUniqueTemporaryFolder ("plonkwerk-files")) {}
     ~ScratchFolder() { folder.deleteRecursively(); }
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
