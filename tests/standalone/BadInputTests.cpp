@@ -13,6 +13,7 @@
 
 #include "CaseNames.h"
 #include "FakeAudioDevices.h"
+#include "UniqueTemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +94,7 @@ bool paintsSomething (juce::Component& page)
 TEST_P (BadInputTest, TheProgramStillShowsItsPage)
 {
     const auto& c = GetParam();
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plonkwerk-bad-settings", "");
-    folder.createDirectory();
+    const auto folder = pk::test::makeUniqueTemporaryFolder ("plonkwerk-bad-settings");
     const auto file = folder.getChildFile ("Plonkwerk.settings");
     const auto aside = folder.getChildFile ("Plonkwerk.settings.damaged");
 

@@ -5,6 +5,7 @@
 
 #include "StandaloneTestRig.h"
 #include "TemporaryHome.h"
+#include "UniqueTemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,7 @@ using namespace Plonkwerk;
 
 TEST (SettingsFile, AFileAsJuceWritesItIsReadAsItIs)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plonkwerk-settings", "");
-    folder.createDirectory();
+    const auto folder = pk::test::makeUniqueTemporaryFolder ("plonkwerk-settings");
     const auto file = folder.getChildFile ("Plonkwerk.settings");
     {
         juce::PropertiesFile written (file, standaloneSettingsOptions());

@@ -9,6 +9,7 @@
 #include "standalone/StandaloneSettings.h"
 
 #include "FakeAudioDevices.h"
+#include "UniqueTemporaryFolder.h"
 
 #include <map>
 #include <memory>
@@ -44,9 +45,8 @@ class SettingsOnDisk
 {
 public:
     explicit SettingsOnDisk (const std::map<juce::String, juce::String>& values = {})
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plonkwerk-settings", ""))
+        : folder (makeUniqueTemporaryFolder ("plonkwerk-settings"))
     {
-        folder.createDirectory();
         file = folder.getChildFile ("Plonkwerk.settings");
         if (! values.empty())
         {
