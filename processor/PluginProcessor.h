@@ -65,16 +65,7 @@ public:
     };
 
     /** What a playback render or an export works on, frozen on the message thread. */
-    struct RenderRequest
-    {
-        std::shared_ptr<Plonkwerk::VocalData> vocal;
-        double trimStart = 0.0;
-        double trimEnd = 0.0;
-        pk::drop::Treatment treatment;
-        std::array<float, pk::drop::numMacros> macros {}; // riser, laser, crush, space, throw
-        float tempoBpm = 120.0f;
-        juce::String targetPath; // an export's target file; empty for a playback render
-    };
+    using RenderRequest = Plonkwerk::RenderRequest;
 
     /** The status line: a short text for the user and whether it is an alert. */
     struct StatusNotice
@@ -101,6 +92,14 @@ public:
 
         bool operator== (const LiveChainSpec& other) const noexcept;
         bool operator!= (const LiveChainSpec& other) const noexcept { return ! (*this == other); }
+
+        /** The spec before the first install: not valid, so it equals no built spec. */
+        static LiveChainSpec none()
+        {
+            LiveChainSpec spec;
+            spec.valid = false;
+            return spec;
+        }
     };
 
     PlonkwerkAudioProcessor();
@@ -149,8 +148,45 @@ public:
     bool haveNoticesStarted() const noexcept { return noticesStarted; }
     juce::ThreadPool& getWorkerPool() noexcept { return pool; }
 
-    /** One step of the 16 ms message-thread timer: applies the finished jobs' results. */
+    //==============================================================================
+    // The 16 ms message-thread timer (ProcessorTimer.cpp)
+
+    /** One step of the timer, in its order: a preset chosen by the host, the macro re-render
+        150 ms after the last change, the finished jobs' results, the live-chain upkeep, the end of
+        a recording, the release of play buffers out of use for more than 1000 ms. */
     void tick();
+    /** The clock of every timed rule, in milliseconds. Empty: JUCE's high-resolution millisecond
+        counter. Set it before audio starts (the audio thread reads it too); tests set it to step
+        time instead of sleeping. */
+    std::function<double()> clockHook;
+    /** The time by `clockHook`. */
+    double nowMs() const;
+    /** The editor's preset card: sets "preset" without it counting as the host's preset choice,
+        then renders the drop when that is wanted (`refreshPreviewIfNeeded`). */
+    void setPresetParameter (int index);
+    /** With a vocal: renders the drop when it plays, a render is pending or the host's transport
+        stands still. */
+    void refreshPreviewIfNeeded();
+    /** The host's transport played in the last audio block. */
+    bool isHostPlaying() const noexcept { return hostPlaying.load(); }
+
+    //==============================================================================
+    // The audio callback (ProcessorAudio.cpp)
+
+    /** Audio has run within the last 1000 ms. */
+    bool isAudioRunning() const;
+
+    //==============================================================================
+    // Live-chain upkeep (ProcessorLive.cpp)
+
+    /** Message thread (the timer, a state restore): deletes retired chains, and builds, updates or
+        keeps the live Zorp chain for the document and the macros, at most once per 80 ms. */
+    void maintainLiveChain();
+    int getLiveChainBuildCount() const;
+    /** Whether the upkeep has installed a spec yet (it starts with none). */
+    bool hasLiveChainSpec() const;
+    /** The length of the live input history in samples (150 ms of the device rate once drained). */
+    int getInputHistoryLength() const;
 
     //==============================================================================
     // Document operations (message thread unless said otherwise)
@@ -213,6 +249,14 @@ public:
     /** Raises the render generation and renders the document for playback (the editor's undo
         restores a drop this way while it plays). */
     void startPreviewRender (bool seamless);
+    /** Publishes a play buffer for the audio thread and keeps it until it has been out of use for
+        more than 1000 ms. Message thread. */
+    void adoptPlayBuffer (std::shared_ptr<PlayBuffer> buffer);
+    /** How many published play buffers are still kept. */
+    int getRetainedPlayBufferCount() const noexcept { return (int) retainedPlayBuffers.size(); }
+    /** The vocal converted to a device rate by an earlier render, and that rate; message thread. */
+    std::shared_ptr<const Plonkwerk::VocalData> getCachedResampledVocal() const { return cachedResampledVocal; }
+    double getCachedResampledRate() const noexcept { return cachedResampledRate; }
 
     //==============================================================================
     // Parameters and hooks
@@ -227,15 +271,28 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void timerCallback() override;
     void startNoticesOnce();
+    std::array<float, pk::drop::numMacros> readMacros() const noexcept;
+
+    // Timer steps (ProcessorTimer.cpp)
+    void applyHostPresetChange();
+    void debounceMacroChanges (double now);
+
+    // Live-chain upkeep (ProcessorLive.cpp)
     LiveChainSpec buildLiveChainSpec();
     void drainLiveInput();
     void primeLiveChain (pk::drop::LiveZorpChain& chain, int chainBlockSize);
     void installLiveChain (const LiveChainSpec& spec, double timeMs, bool immediate);
+    bool tryUpdateLiveMixes (const LiveChainSpec& spec);
+    void deleteRetiredLiveChains();
+    void rebuildLiveChainOffline();
+
+    // Audio callback (ProcessorAudio.cpp)
     void processSubBlock (float* left, float* right, int n, bool isNonRealtime);
+    void takePendingPlayBuffer() noexcept;
+    void mixPlayback (float* left, float* right, int n) noexcept;
     void selectLiveSide (float* left, float* right, int n, const std::array<float, pk::drop::numMacros>& macros);
     void runLiveSide (bool zorpSide, float* left, float* right, int n);
     void pushLiveInput (const float* left, const float* right, int n);
-    std::array<float, pk::drop::numMacros> readMacros() const noexcept;
 
     // Document operations (ProcessorDocument.cpp)
     double phraseLengthOf (double trimStart, double trimEnd) const;
@@ -250,9 +307,11 @@ private:
 
     // Playback (ProcessorPlayback.cpp)
     void rerenderAfterEdit (bool seamless);
-    static JobResult runPreviewRenderJob (RenderRequest request, double rate, int generation,
+    static JobResult runPreviewRenderJob (RenderRequest request, std::shared_ptr<Plonkwerk::VocalData> cachedVocal,
+                                          double rate, int generation, bool seamless,
                                           std::shared_ptr<std::atomic<bool>> cancel);
     void applyRenderResult (JobResult& result);
+    void sweepRetainedPlayBuffers();
 
     juce::AudioProcessorParameter* bypassParameter = nullptr;
 
@@ -274,7 +333,9 @@ private:
     float liveTempoBpm = 120.0f;
     int playState = 0;
     PlayBuffer* playingBuffer = nullptr;
+    int playPosition = 0;
     PlayBuffer* fadingBuffer = nullptr;
+    int fadePosition = 0;
     int fadeRemaining = 0;
     int fadeLength = 240;
     float playMix = 0.0f;
@@ -313,6 +374,7 @@ public:
     std::atomic<float> inputTrimDb { 0.0f };
     std::atomic<float> inputPeak { 0.0f };
     std::atomic<int> lastAudioCallbackMs { 0 };
+    std::atomic<bool> hostPlaying { false }; // the host's transport in the last block
 
 private:
     float inputGain = 1.0f;
@@ -345,6 +407,7 @@ private:
     int preRollLength = 0;
     float onsetThreshold = 0.001f;
     bool hostWasPlaying = false;
+    bool transportJustStopped = false; // this block: the host's transport went from playing to stopped
 
     // Owned services
     Plonkwerk::ReaperHost host;
@@ -359,13 +422,17 @@ private:
     // Jobs, rendering and the document
     std::shared_ptr<Plonkwerk::VocalData> vocal;
     std::shared_ptr<Plonkwerk::VocalData> cachedResampledVocal;
+    double cachedResampledRate = 0.0;
     std::shared_ptr<std::atomic<bool>> renderCancelFlag;
     int pendingRenderId = 0;
     bool pendingRenderSeamless = false;
     std::atomic<int> macroChangeCounter { 0 };
+    int macroChangeSeen = 0;
+    double macroChangedAtMs = 0.0;
+    bool macroRenderPending = false;
     std::vector<RetainedPlayBuffer> retainedPlayBuffers;
     juce::CriticalSection liveChainLock;
-    LiveChainSpec liveChainSpec;
+    LiveChainSpec liveChainSpec = LiveChainSpec::none(); // so the first upkeep always installs
     double lastLiveChainBuildMs = 0.0;
     int liveChainBuildCount = 0;
     std::vector<float> inputHistoryLeft, inputHistoryRight;

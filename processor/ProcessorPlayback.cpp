@@ -1,12 +1,50 @@
-// Playback requests: asking for a render of the drop, re-rendering after an edit, and stopping.
-//
-// The renderer is not connected to playback yet: a render job renders nothing and says so (its
-// result carries no buffer, is not completed and clears the pending mark when it arrives). The
-// render job body and the steps that publish a finished buffer replace runPreviewRenderJob and
-// applyRenderResult when playback is built.
+// Playback renders and play buffers: asking for a render of the drop, the render job on the
+// worker pool, publishing a finished buffer to the audio thread, stopping, and releasing the
+// buffers the audio thread no longer uses.
 
 #include "processor/PluginProcessor.h"
 
+#include "processor/export/RequestedDrop.h"
+#include "processor/files/Resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// A device rate that a render can run at.
+bool isUsableRate (double rate) noexcept
+{
+    return std::isfinite (rate) && rate > 0.0;
+}
+
+// Seconds times a rate, rounded half away from zero, kept within 0..limit.
+int clampedSample (double seconds, double rate, int limit) noexcept
+{
+    const double position = std::round (seconds * rate);
+    if (! (position > 0.0))
+        return 0;
+    return position >= (double) limit ? limit : (int) position;
+}
+
+// The vocal converted to another rate: the same source and take, new samples.
+std::shared_ptr<Plonkwerk::VocalData> resampledCopy (const Plonkwerk::VocalData& source, double rate,
+                                                     const std::atomic<bool>* cancel)
+{
+    auto copy = std::make_shared<Plonkwerk::VocalData>();
+    copy->source = source.source;
+    copy->takeId = source.takeId;
+    copy->takeName = source.takeName;
+    copy->numChannels = source.numChannels;
+    copy->sampleRate = rate;
+    copy->samples = Plonkwerk::resampleBuffer (source.samples, source.sampleRate, rate, cancel);
+    copy->lengthSeconds = (double) copy->samples.getNumSamples() / rate;
+    return copy;
+}
+}
+
+//==============================================================================
 void PlonkwerkAudioProcessor::requestPreviewRender()
 {
     if (vocal != nullptr)
@@ -45,15 +83,18 @@ void PlonkwerkAudioProcessor::startPreviewRender (bool seamless)
 
     auto request = freezeRenderRequest ({});
     const double rate = deviceRate.load();
+    auto cached = cachedResampledVocal != nullptr && cachedResampledRate == rate ? cachedResampledVocal : nullptr;
 
-    pool.addJob ([this, request = std::move (request), rate, generation, cancel]() mutable {
+    pool.addJob ([this, request = std::move (request), cached = std::move (cached), rate, generation, seamless,
+                  cancel]() mutable {
         JobResult result;
         try
         {
-            result = runPreviewRenderJob (std::move (request), rate, generation, cancel);
+            result = runPreviewRenderJob (std::move (request), std::move (cached), rate, generation, seamless, cancel);
         }
         catch (...)
         {
+            // Whatever was made is dropped: no buffer, no resampled vocal.
             result = {};
             result.kind = JobResult::renderKind;
             result.id = generation;
@@ -78,26 +119,117 @@ void PlonkwerkAudioProcessor::startPreviewRender (bool seamless)
     });
 }
 
-PlonkwerkAudioProcessor::JobResult PlonkwerkAudioProcessor::runPreviewRenderJob (RenderRequest, double rate,
-                                                                                 int generation,
-                                                                                 std::shared_ptr<std::atomic<bool>>)
+PlonkwerkAudioProcessor::JobResult
+PlonkwerkAudioProcessor::runPreviewRenderJob (RenderRequest request, std::shared_ptr<Plonkwerk::VocalData> cachedVocal,
+                                              double rate, int generation, bool seamless,
+                                              std::shared_ptr<std::atomic<bool>> cancel)
 {
-    // Nothing is rendered yet: the result has no play buffer and is not completed.
     JobResult result;
     result.kind = JobResult::renderKind;
     result.id = generation;
     result.renderRate = rate;
+
+    // Nothing to render: cancelled before it began, no vocal, or a rate no render runs at.
+    if (cancel->load() || request.vocal == nullptr || ! isUsableRate (rate))
+        return result;
+
+    auto v = std::move (cachedVocal);
+    if (v == nullptr)
+    {
+        v = resampledCopy (*request.vocal, rate, cancel.get());
+        if (! cancel->load())
+        {
+            result.resampledVocal = v;
+            result.resampledFrom = request.vocal;
+            result.resampledRate = rate;
+        }
+    }
+
+    const double trimStart = request.trimStart, trimEnd = request.trimEnd;
+    request.vocal = v;
+    const auto rendered = Plonkwerk::renderRequestedDrop (request, cancel.get(), nullptr);
+
+    result.completed = ! rendered.cancelled;
+    for (const auto& path : rendered.missingSamples)
+        result.missingSamples.add (juce::String::fromUTF8 (path.c_str(), (int) path.size()));
+
+    const auto length = juce::jmin (rendered.left.size(), rendered.right.size());
+    if (rendered.cancelled || length == 0 || length > (size_t) std::numeric_limits<int>::max())
+        return result;
+
+    const int L = (int) length;
+    auto buffer = std::make_shared<PlayBuffer>();
+    buffer->id = generation;
+    buffer->seamless = seamless;
+    buffer->drop.setSize (2, L);
+    buffer->drop.copyFrom (0, 0, rendered.left.data(), L);
+    buffer->drop.copyFrom (1, 0, rendered.right.data(), L);
+
+    const int n = v->samples.getNumSamples();
+    const auto span = Plonkwerk::keptSampleSpan (trimStart, trimEnd, n, rate);
+    buffer->vocalOffset = clampedSample (rendered.preRollSeconds, rate, L);
+    const int count = juce::jmin (L - buffer->vocalOffset, span.end - span.first);
+
+    buffer->dryVocal.setSize (2, L);
+    buffer->dryVocal.clear();
+    if (count > 0 && v->samples.getNumChannels() >= 2 && ! v->samples.hasBeenCleared())
+        for (int ch = 0; ch < 2; ++ch)
+            buffer->dryVocal.copyFrom (ch, buffer->vocalOffset, v->samples, ch, span.first, count);
+
+    result.playBuffer = std::move (buffer);
     return result;
 }
 
 void PlonkwerkAudioProcessor::applyRenderResult (JobResult& result)
 {
+    // A vocal converted for the current vocal is worth keeping, whichever render made it.
+    if (result.resampledVocal != nullptr && result.resampledFrom != nullptr && result.resampledFrom == vocal)
+    {
+        cachedResampledVocal = std::move (result.resampledVocal);
+        cachedResampledRate = result.resampledRate;
+    }
+
     if (result.id != renderGeneration)
         return; // stale: a newer render or a stop came after it
 
     pendingRenderId = 0;
     if (result.renderError.isNotEmpty())
+    {
         setStatusNotice (result.renderError, true);
+        return;
+    }
+
+    if (result.completed)
+    {
+        missingSampleLists.setReported (result.missingSamples);
+
+        // Rendered for a rate the device no longer runs at: render again for the new one. A
+        // device rate that no render can use starts nothing, or the renders would never end.
+        const double rate = deviceRate.load();
+        if (rate != result.renderRate && isUsableRate (rate) && vocal != nullptr)
+        {
+            startPreviewRender (false);
+            return;
+        }
+    }
+
+    if (result.playBuffer != nullptr)
+        adoptPlayBuffer (std::move (result.playBuffer));
+}
+
+void PlonkwerkAudioProcessor::adoptPlayBuffer (std::shared_ptr<PlayBuffer> buffer)
+{
+    if (buffer == nullptr)
+        return;
+
+    const bool known = std::any_of (retainedPlayBuffers.begin(), retainedPlayBuffers.end(),
+                                    [&] (const RetainedPlayBuffer& r) { return r.buffer == buffer; });
+    if (! known)
+        retainedPlayBuffers.push_back ({ buffer, 0.0 });
+
+    stopRequested.store (false);
+    // A buffer that was pending and not yet taken is replaced; it stays retained until swept.
+    pendingPlayBuffer.exchange (buffer.get());
 }
 
 void PlonkwerkAudioProcessor::stopPlayback()
@@ -107,4 +239,33 @@ void PlonkwerkAudioProcessor::stopPlayback()
     cancelPreviewRender();
     pendingPlayBuffer.exchange (nullptr);
     stopRequested.store (true);
+}
+
+void PlonkwerkAudioProcessor::sweepRetainedPlayBuffers()
+{
+    if (retainedPlayBuffers.empty())
+        return;
+
+    // This order matters: the audio thread publishes what it plays and fades before it clears
+    // the pending slot, so a buffer on its way from one slot to another is always seen in use.
+    const auto* pending = pendingPlayBuffer.load();
+    const auto* current = currentPlayBuffer.load();
+    const auto* fading = fadingPlayBuffer.load();
+    const double now = nowMs();
+
+    auto stillKept = [&] (RetainedPlayBuffer& entry) {
+        const auto* b = entry.buffer.get();
+        if (b == pending || b == current || b == fading)
+        {
+            entry.idleSinceMs = 0.0;
+            return true;
+        }
+        if (entry.idleSinceMs == 0.0)
+            entry.idleSinceMs = now;
+        return ! (now - entry.idleSinceMs > 1000.0);
+    };
+
+    retainedPlayBuffers.erase (std::remove_if (retainedPlayBuffers.begin(), retainedPlayBuffers.end(),
+                                               [&] (RetainedPlayBuffer& e) { return ! stillKept (e); }),
+                               retainedPlayBuffers.end());
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "document/DropRecords.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -55,6 +58,19 @@ struct LoadResult
 {
     std::shared_ptr<VocalData> vocal;
     juce::String error;
+};
+
+/** What a playback render or an export works on, frozen on the message thread when its job is
+    queued; the job owns it. */
+struct RenderRequest
+{
+    std::shared_ptr<VocalData> vocal; // the job's own reference to the vocal
+    double trimStart = 0.0;
+    double trimEnd = 0.0;
+    pk::drop::Treatment treatment;
+    std::array<float, pk::drop::numMacros> macros {}; // riser, laser, crush, space, throw
+    float tempoBpm = 120.0f;
+    juce::String targetPath; // an export's target file; empty for a playback render
 };
 
 /** The reason text of a caught exception: "out of memory" for std::bad_alloc, what() for any

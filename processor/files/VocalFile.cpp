@@ -13,18 +13,6 @@ LoadResult refuse (const juce::String& message)
     return { nullptr, message };
 }
 
-// Uncompressed formats must hold the audio their header claims: a shorter file is truncated or
-// lies about its size, and would otherwise be read as silence (JUCE's readers pad with zeros).
-bool holdsClaimedAudio (const juce::AudioFormatReader& reader, const juce::File& file)
-{
-    const auto& format = reader.getFormatName();
-    if (format != "WAV file" && format != "AIFF file")
-        return true;
-
-    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) ((reader.bitsPerSample + 7) / 8);
-    return reader.lengthInSamples * bytesPerFrame <= file.getSize();
-}
-
 void zeroNonFinite (juce::AudioBuffer<float>& buffer)
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
@@ -35,6 +23,16 @@ void zeroNonFinite (juce::AudioBuffer<float>& buffer)
                 data[i] = 0.0f;
     }
 }
+}
+
+bool holdsClaimedAudio (const juce::AudioFormatReader& reader, const juce::File& file)
+{
+    const auto& format = reader.getFormatName();
+    if (format != "WAV file" && format != "AIFF file")
+        return true;
+
+    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) ((reader.bitsPerSample + 7) / 8);
+    return reader.lengthInSamples * bytesPerFrame <= file.getSize();
 }
 
 LoadResult loadVocalFile (const juce::File& file, juce::AudioFormatManager& formats)

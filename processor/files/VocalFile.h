@@ -24,6 +24,11 @@ constexpr int overviewPoints = 1024;
     worker thread. Refusals come back in `error`; only running out of memory throws. */
 LoadResult loadVocalFile (const juce::File& file, juce::AudioFormatManager& formats);
 
+/** Whether an uncompressed file (WAV, AIFF) holds the audio its header claims; other formats
+    always pass. A shorter file is truncated or lies about its size, and would otherwise be read as
+    silence (JUCE's readers pad with zeros) after a buffer of the claimed size was allocated. */
+bool holdsClaimedAudio (const juce::AudioFormatReader& reader, const juce::File& file);
+
 /** The 1024-point (minimum, maximum) overview of all channels of a buffer; every bucket covers at
     least one sample and contains 0. Empty for a buffer without samples. */
 std::vector<std::pair<float, float>> computeOverview (const juce::AudioBuffer<float>& buffer);
