@@ -239,6 +239,16 @@ void PlonkwerkAudioProcessor::mixPlayback (float* left, float* right, int n) noe
 
     for (int i = 0; i < n; ++i)
     {
+        // The end is taken at its sample: a loop goes on without a gap, and without loop the ramp
+        // out starts right there, wherever the host's blocks happen to end.
+        if (playState == 1 && playPosition >= length)
+        {
+            if (loop && length > 0)
+                playPosition = 0;
+            else
+                playState = 0;
+        }
+
         bypassMix = juce::jlimit (0.0f, 1.0f, bypassMix + (bypass ? rampStep : -rampStep));
         playMix = juce::jlimit (0.0f, 1.0f, playMix + (playState == 1 ? rampStep : -rampStep));
 
@@ -256,15 +266,7 @@ void PlonkwerkAudioProcessor::mixPlayback (float* left, float* right, int n) noe
         {
             playL = (1.0f - bypassMix) * dropL[playPosition] + bypassMix * dryL[playPosition];
             playR = (1.0f - bypassMix) * dropR[playPosition] + bypassMix * dryR[playPosition];
-            // The end is taken at its sample: a loop goes on without a gap, and without loop the
-            // ramp out starts right there, wherever the host's blocks happen to end.
-            if (++playPosition >= length && playState == 1)
-            {
-                if (loop)
-                    playPosition = 0;
-                else
-                    playState = 0;
-            }
+            ++playPosition;
         }
 
         if (fadeRemaining > 0)
@@ -295,16 +297,15 @@ void PlonkwerkAudioProcessor::mixPlayback (float* left, float* right, int n) noe
 
     if (playState == 1)
     {
+        playProgress.store (length > 0 ? (float) playPosition / (float) length : 1.0f);
+        playheadSeconds.store ((float) (playPosition / sampleRate));
+        playheadVocalSeconds.store ((float) ((playPosition - playingBuffer->vocalOffset) / sampleRate));
         if (playPosition >= length)
         {
-            // Only an empty buffer gets here: it has nothing to play or loop.
-            playState = 0;
-        }
-        else
-        {
-            playProgress.store (length > 0 ? (float) playPosition / (float) length : 1.0f);
-            playheadSeconds.store ((float) (playPosition / sampleRate));
-            playheadVocalSeconds.store ((float) ((playPosition - playingBuffer->vocalOffset) / sampleRate));
+            if (loop && length > 0)
+                playPosition = 0;
+            else
+                playState = 0;
         }
     }
 

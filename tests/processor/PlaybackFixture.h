@@ -73,7 +73,7 @@ inline std::shared_ptr<PlonkwerkAudioProcessor::PlayBuffer> makePlayBuffer (
         for (int i = 0; i < length; ++i)
         {
             b->drop.setSample (ch, i, drop (ch, i));
-            b->dryVocal.setSample (ch, i, dry (ch, i));
+            b->dryVocal.setSample (ch, i, dry ? dry (ch, i) : 0.0f);
         }
     b->vocalOffset = vocalOffset;
     b->seamless = seamless;
