@@ -89,6 +89,7 @@ PlonkwerkAudioProcessor::~PlonkwerkAudioProcessor()
     if (renderCancelFlag != nullptr)
         renderCancelFlag->store (true);
     renderCancelFlag.reset();
+    cancelVocalConversion();
 
     while (! pool.removeAllJobs (true, 10000))
     {

@@ -307,11 +307,15 @@ private:
 
     // Playback (ProcessorPlayback.cpp)
     void rerenderAfterEdit (bool seamless);
+    struct VocalConversion; // the vocal converted to a device rate on the pool
     static JobResult runPreviewRenderJob (RenderRequest request, std::shared_ptr<Plonkwerk::VocalData> cachedVocal,
-                                          double rate, int generation, bool seamless,
-                                          std::shared_ptr<std::atomic<bool>> cancel);
+                                          std::shared_ptr<VocalConversion> conversion, double rate, int generation,
+                                          bool seamless, std::shared_ptr<std::atomic<bool>> cancel);
     void applyRenderResult (JobResult& result);
     void sweepRetainedPlayBuffers();
+    std::shared_ptr<VocalConversion> convertVocalTo (double rate);
+    void convertVocalAhead();
+    void cancelVocalConversion();
 
     juce::AudioProcessorParameter* bypassParameter = nullptr;
 
@@ -423,6 +427,7 @@ private:
     std::shared_ptr<Plonkwerk::VocalData> vocal;
     std::shared_ptr<Plonkwerk::VocalData> cachedResampledVocal;
     double cachedResampledRate = 0.0;
+    std::shared_ptr<VocalConversion> vocalConversion; // of the current vocal, running or done
     std::shared_ptr<std::atomic<bool>> renderCancelFlag;
     int pendingRenderId = 0;
     bool pendingRenderSeamless = false;

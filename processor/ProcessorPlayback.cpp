@@ -1,6 +1,11 @@
 // Playback renders and play buffers: asking for a render of the drop, the render job on the
 // worker pool, publishing a finished buffer to the audio thread, stopping, and releasing the
 // buffers the audio thread no longer uses.
+//
+// The vocal is converted to the device rate once per vocal and rate. The conversion starts as soon
+// as a vocal is there or the device rate changes (it costs more than a render with JUCE's
+// windowed-sinc interpolator), and a render that finds it running waits for it instead of
+// converting again; its result becomes the cached copy that later renders take at once.
 
 #include "processor/PluginProcessor.h"
 
@@ -13,6 +18,9 @@
 
 namespace
 {
+// The id of a job result that only carries a converted vocal: never a render generation.
+constexpr int conversionResultId = -1;
+
 // A device rate that a render can run at.
 bool isUsableRate (double rate) noexcept
 {
@@ -42,6 +50,87 @@ std::shared_ptr<Plonkwerk::VocalData> resampledCopy (const Plonkwerk::VocalData&
     copy->lengthSeconds = (double) copy->samples.getNumSamples() / rate;
     return copy;
 }
+}
+
+//==============================================================================
+struct PlonkwerkAudioProcessor::VocalConversion
+{
+    VocalConversion (std::shared_ptr<Plonkwerk::VocalData> source, double targetRate)
+        : from (std::move (source)), rate (targetRate)
+    {
+    }
+
+    const std::shared_ptr<Plonkwerk::VocalData> from;
+    const double rate;
+    std::atomic<bool> cancel { false };
+    juce::WaitableEvent finished { true };        // signalled once, when `result` is final
+    std::shared_ptr<Plonkwerk::VocalData> result; // null when cancelled or failed
+};
+
+std::shared_ptr<PlonkwerkAudioProcessor::VocalConversion> PlonkwerkAudioProcessor::convertVocalTo (double rate)
+{
+    if (vocal == nullptr || ! isUsableRate (rate))
+        return nullptr;
+    if (vocalConversion != nullptr && vocalConversion->from == vocal && vocalConversion->rate == rate)
+        return vocalConversion; // running, or done (its result taken or on its way)
+
+    cancelVocalConversion();
+    auto conversion = std::make_shared<VocalConversion> (vocal, rate);
+    try
+    {
+        pool.addJob ([this, conversion] {
+            std::shared_ptr<Plonkwerk::VocalData> converted;
+            try
+            {
+                converted = resampledCopy (*conversion->from, conversion->rate, &conversion->cancel);
+            }
+            catch (...)
+            {
+                // Out of memory: a render that waits for it converts on its own and reports why.
+            }
+            if (conversion->cancel.load())
+                converted.reset();
+            conversion->result = converted;
+            conversion->finished.signal();
+            if (converted == nullptr)
+                return;
+
+            try
+            {
+                JobResult result;
+                result.kind = JobResult::renderKind;
+                result.id = conversionResultId;
+                result.resampledVocal = std::move (converted);
+                result.resampledFrom = conversion->from;
+                result.resampledRate = conversion->rate;
+                pushJobResult (std::move (result));
+            }
+            catch (...)
+            {
+                // Lost: the next render converts again.
+            }
+        });
+    }
+    catch (...)
+    {
+        return nullptr; // the pool took no job: the render converts on its own
+    }
+    vocalConversion = conversion;
+    return conversion;
+}
+
+void PlonkwerkAudioProcessor::convertVocalAhead()
+{
+    const double rate = deviceRate.load();
+    if (vocal != nullptr && ! (cachedResampledVocal != nullptr && cachedResampledRate == rate))
+        convertVocalTo (rate);
+}
+
+void PlonkwerkAudioProcessor::cancelVocalConversion()
+{
+    if (vocalConversion != nullptr)
+        vocalConversion->cancel.store (true);
+    vocalConversion.reset();
 }
 
 //==============================================================================
@@ -84,13 +173,15 @@ void PlonkwerkAudioProcessor::startPreviewRender (bool seamless)
     auto request = freezeRenderRequest ({});
     const double rate = deviceRate.load();
     auto cached = cachedResampledVocal != nullptr && cachedResampledRate == rate ? cachedResampledVocal : nullptr;
+    auto conversion = cached == nullptr ? convertVocalTo (rate) : nullptr;
 
-    pool.addJob ([this, request = std::move (request), cached = std::move (cached), rate, generation, seamless,
-                  cancel]() mutable {
+    pool.addJob ([this, request = std::move (request), cached = std::move (cached), conversion = std::move (conversion),
+                  rate, generation, seamless, cancel]() mutable {
         JobResult result;
         try
         {
-            result = runPreviewRenderJob (std::move (request), std::move (cached), rate, generation, seamless, cancel);
+            result = runPreviewRenderJob (std::move (request), std::move (cached), std::move (conversion), rate,
+                                          generation, seamless, cancel);
         }
         catch (...)
         {
@@ -121,8 +212,8 @@ void PlonkwerkAudioProcessor::startPreviewRender (bool seamless)
 
 PlonkwerkAudioProcessor::JobResult
 PlonkwerkAudioProcessor::runPreviewRenderJob (RenderRequest request, std::shared_ptr<Plonkwerk::VocalData> cachedVocal,
-                                              double rate, int generation, bool seamless,
-                                              std::shared_ptr<std::atomic<bool>> cancel)
+                                              std::shared_ptr<VocalConversion> conversion, double rate, int generation,
+                                              bool seamless, std::shared_ptr<std::atomic<bool>> cancel)
 {
     JobResult result;
     result.kind = JobResult::renderKind;
@@ -134,6 +225,14 @@ PlonkwerkAudioProcessor::runPreviewRenderJob (RenderRequest request, std::shared
         return result;
 
     auto v = std::move (cachedVocal);
+    if (v == nullptr && conversion != nullptr && conversion->from == request.vocal)
+    {
+        // The conversion of this vocal is on its way: waiting for it beats doing it twice.
+        while (! conversion->finished.wait (2))
+            if (cancel->load())
+                return result;
+        v = conversion->result;
+    }
     if (v == nullptr)
     {
         v = resampledCopy (*request.vocal, rate, cancel.get());

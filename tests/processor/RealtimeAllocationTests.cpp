@@ -17,14 +17,6 @@ using namespace pk::test;
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
-/** Whether this program sees allocations at all (a sanitizer that owns the allocator hides them). */
-bool allocationsAreSeen()
-{
-    ScopedAllocationCounter counter;
-    const juce::String text = juce::String::repeatedString ("counted", 64);
-    return counter.counts().allocations > 0 && text.isNotEmpty();
-}
-
 enum class Mode
 {
     liveVoice,
@@ -69,8 +61,7 @@ struct RealtimeAllocations : ::testing::TestWithParam<ModeCase>
 
 TEST_P (RealtimeAllocations, ASecondOfBlocksAllocatesAndFreesNothing)
 {
-    if (! allocationsAreSeen())
-        GTEST_SKIP() << "the allocation counter counts nothing in this build (a sanitizer owns the allocator)";
+    PK_SKIP_UNLESS_ALLOCATIONS_ARE_COUNTED();
 
     const auto mode = GetParam().mode;
     ScratchFolder scratch;

@@ -131,7 +131,10 @@ TEST_F (SamplePreview, FilesThatGiveNoSoundReturnFalseAndLeaveSilence)
         }
         EXPECT_FALSE (started);
         EXPECT_FALSE (player.isSounding()) << "the preview that played was stopped";
-        EXPECT_LT (counts.largestBytes, (size_t) 1 << 20) << "sized by the header";
+        if (allocationsAreCounted())
+        {
+            EXPECT_LT (counts.largestBytes, (size_t) 1 << 20) << "sized by the header";
+        }
 
         std::vector<float> l (256, 0.0f), r (256, 0.0f);
         player.mixInto (l.data(), r.data(), 256);

@@ -195,7 +195,10 @@ TEST_F (TimerFixture, AnIdleProcessorRendersNothing)
     }
     EXPECT_EQ (documentOf (p).treatment.recipe, 7);
     EXPECT_EQ (p.getRenderGeneration(), 0);
-    EXPECT_EQ (p.getWorkerPool().getNumJobs(), 0);
+    ASSERT_TRUE (waitForPool (p));
+    p.tick();
+    EXPECT_EQ (p.pendingPlayBuffer.load(), nullptr);
+    EXPECT_EQ (p.getRetainedPlayBufferCount(), 0);
 }
 
 TEST_F (TimerFixture, ThePresetCardRendersOnlyWhenTheHostStandsStillOrTheDropIsActive)
