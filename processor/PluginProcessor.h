@@ -156,8 +156,8 @@ public:
         a recording, the release of play buffers out of use for more than 1000 ms. */
     void tick();
     /** The clock of every timed rule, in milliseconds. Empty: JUCE's high-resolution millisecond
-        counter. Set it before audio starts (the audio thread reads it too); tests set it to step
-        time instead of sleeping. */
+        counter. Set it before audio starts (the audio thread reads it too, so it must neither
+        lock nor allocate); tests set it to step time instead of sleeping. */
     std::function<double()> clockHook;
     /** The time by `clockHook`. */
     double nowMs() const;
@@ -250,7 +250,8 @@ public:
         restores a drop this way while it plays). */
     void startPreviewRender (bool seamless);
     /** Publishes a play buffer for the audio thread and keeps it until it has been out of use for
-        more than 1000 ms. Message thread. */
+        more than 1000 ms; a buffer without two channels of drop and of dry vocal, the dry vocal at
+        least as long as the drop, is ignored. Message thread. */
     void adoptPlayBuffer (std::shared_ptr<PlayBuffer> buffer);
     /** How many published play buffers are still kept. */
     int getRetainedPlayBufferCount() const noexcept { return (int) retainedPlayBuffers.size(); }

@@ -318,7 +318,10 @@ void PlonkwerkAudioProcessor::applyRenderResult (JobResult& result)
 
 void PlonkwerkAudioProcessor::adoptPlayBuffer (std::shared_ptr<PlayBuffer> buffer)
 {
-    if (buffer == nullptr)
+    // The audio thread reads both channels of the drop and of the dry vocal at every position of
+    // the drop: a buffer shaped otherwise is not played.
+    if (buffer == nullptr || buffer->drop.getNumChannels() < 2 || buffer->dryVocal.getNumChannels() < 2
+        || buffer->dryVocal.getNumSamples() < buffer->drop.getNumSamples())
         return;
 
     const bool known = std::any_of (retainedPlayBuffers.begin(), retainedPlayBuffers.end(),

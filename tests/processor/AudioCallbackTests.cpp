@@ -89,6 +89,8 @@ struct InputOffCase
     bool playback;
 };
 
+void PrintTo (const InputOffCase& c, std::ostream* os) { *os << c.name; }
+
 const InputOffCase inputOffCases[] = {
     { "live path", false, false },
     { "bypassed path", true, false },
@@ -164,6 +166,8 @@ struct SeamlessCase
     int oldOffset, playedSamples, newOffset, newLength;
     int expectedStart;
 };
+
+void PrintTo (const SeamlessCase& c, std::ostream* os) { *os << c.name; }
 
 const SeamlessCase seamlessCases[] = {
     { "same offset", 1000, 4800, 1000, 48000, 4800 },

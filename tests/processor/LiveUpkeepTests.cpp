@@ -122,6 +122,8 @@ struct MacroMoveCase
     int expectedBuilds;
 };
 
+void PrintTo (const MacroMoveCase& c, std::ostream* os) { *os << c.name; }
+
 const MacroMoveCase macroMoveCases[] = {
     { "in-place Zorps adjust their mixes", false, true, 1 },
     { "a live Beef whose adjusted amount changes rebuilds", true, true, 2 },
@@ -220,6 +222,8 @@ struct TempoCase
     std::function<pk::drop::EffectBlock()> zorp;
     bool rebuilds;
 };
+
+void PrintTo (const TempoCase& c, std::ostream* os) { *os << c.name; }
 
 pk::drop::EffectBlock echo (float syncBeats, float slapMs)
 {

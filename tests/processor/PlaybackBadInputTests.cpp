@@ -73,6 +73,8 @@ struct BadInputCase
     void (*run) (Session&);
 };
 
+void PrintTo (const BadInputCase& c, std::ostream* os) { *os << c.name; }
+
 const BadInputCase badInputCases[] = {
     { "blocks of NaN",
       [] (Session& s) {

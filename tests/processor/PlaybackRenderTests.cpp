@@ -327,3 +327,17 @@ TEST_F (RetainedBuffers, AStoppedDropLetsItsBufferGoOnceTheRampHasEnded)
     EXPECT_TRUE (watch.expired());
     EXPECT_EQ (p.getRetainedPlayBufferCount(), 0);
 }
+
+TEST_F (RetainedBuffers, ABufferOfTheWrongShapeIsNotPublished)
+{
+    auto oneChannel = buffer (1);
+    oneChannel->drop.setSize (1, 48000);
+    auto shortDry = buffer (2);
+    shortDry->dryVocal.setSize (2, 100);
+    for (const auto& b : { oneChannel, shortDry, std::shared_ptr<PlonkwerkAudioProcessor::PlayBuffer> {} })
+        p.adoptPlayBuffer (b);
+    EXPECT_EQ (p.getRetainedPlayBufferCount(), 0);
+    EXPECT_EQ (p.pendingPlayBuffer.load(), nullptr);
+    audio.block (480);
+    EXPECT_FALSE (p.isPlaying());
+}

@@ -32,6 +32,8 @@ struct ModeCase
     Mode mode;
 };
 
+void PrintTo (const ModeCase& c, std::ostream* os) { *os << c.name; }
+
 const ModeCase modeCases[] = {
     { "live voice", Mode::liveVoice },
     { "live chain", Mode::liveChain },

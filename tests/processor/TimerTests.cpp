@@ -59,6 +59,8 @@ struct HostPresetCase
     bool expectRender;
 };
 
+void PrintTo (const HostPresetCase& c, std::ostream* os) { *os << c.name; }
+
 const HostPresetCase hostPresetCases[] = {
     { "a pristine recipe is replaced", false, false, 4, false },
     { "an edited drop is kept", true, false, 0, false },
