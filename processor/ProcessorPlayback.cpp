@@ -27,15 +27,6 @@ bool isUsableRate (double rate) noexcept
     return std::isfinite (rate) && rate > 0.0;
 }
 
-// Seconds times a rate, rounded half away from zero, kept within 0..limit.
-int clampedSample (double seconds, double rate, int limit) noexcept
-{
-    const double position = std::round (seconds * rate);
-    if (! (position > 0.0))
-        return 0;
-    return position >= (double) limit ? limit : (int) position;
-}
-
 // The vocal converted to another rate: the same source and take, new samples.
 std::shared_ptr<Plonkwerk::VocalData> resampledCopy (const Plonkwerk::VocalData& source, double rate,
                                                      const std::atomic<bool>* cancel)
@@ -266,7 +257,7 @@ PlonkwerkAudioProcessor::runPreviewRenderJob (RenderRequest request, std::shared
 
     const int n = v->samples.getNumSamples();
     const auto span = Plonkwerk::keptSampleSpan (trimStart, trimEnd, n, rate);
-    buffer->vocalOffset = clampedSample (rendered.preRollSeconds, rate, L);
+    buffer->vocalOffset = Plonkwerk::sampleAtTime (rendered.preRollSeconds, rate, L);
     const int count = juce::jmin (L - buffer->vocalOffset, span.end - span.first);
 
     buffer->dryVocal.setSize (2, L);

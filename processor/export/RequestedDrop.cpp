@@ -18,15 +18,14 @@ bool isSet (const std::atomic<bool>* flag) noexcept
 {
     return flag != nullptr && flag->load();
 }
+}
 
-// Seconds times a rate, rounded half away from zero and kept within 0..limit.
-int sampleAt (double seconds, double rate, int limit) noexcept
+int sampleAtTime (double seconds, double rate, int limit) noexcept
 {
     const double position = std::round (seconds * rate);
     if (! (position > 0.0))
         return 0;
     return position >= (double) limit ? limit : (int) position;
-}
 }
 
 //==============================================================================
@@ -80,8 +79,8 @@ SampleSpan keptSampleSpan (double trimStart, double trimEnd, int numSamples, dou
 {
     const auto span = pk::drop::vocalSpan (trimStart, trimEnd, (double) numSamples / rate);
     SampleSpan result;
-    result.first = sampleAt (span.start, rate, numSamples);
-    result.end = juce::jmax (result.first, sampleAt (span.end, rate, numSamples));
+    result.first = sampleAtTime (span.start, rate, numSamples);
+    result.end = juce::jmax (result.first, sampleAtTime (span.end, rate, numSamples));
     return result;
 }
 

@@ -58,6 +58,10 @@ struct RequestedDropStats
 pk::drop::RenderedDrop renderRequestedDrop (const RenderRequest& request, const std::atomic<bool>* cancel,
                                             std::atomic<float>* progress, RequestedDropStats* stats = nullptr);
 
+/** Seconds times a rate as a sample index: rounded half away from zero, 0 when negative or not a
+    number, `limit` when above it. */
+int sampleAtTime (double seconds, double rate, int limit) noexcept;
+
 /** The first and end sample of the kept vocal span for a vocal of `numSamples` at `rate`: times
     rounded half away from zero and kept within 0..numSamples, end not before first. */
 struct SampleSpan
