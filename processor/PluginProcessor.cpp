@@ -277,4 +277,3 @@ juce::AudioProcessorEditor* PlonkwerkAudioProcessor::createEditor()
     startNoticesOnce();
     return new PlonkwerkAudioProcessorEditor (*this);
 }
-
