@@ -45,6 +45,7 @@ target_link_libraries(Plonkwerk
     plonkwerk_notice_settings
   PUBLIC
     plonkwerk_engine
+    plonkwerk_pictures
     plonkwerk_settings
     PkgConfig::PLONKWERK_CODECS
     juce::juce_recommended_config_flags)
