@@ -1,5 +1,6 @@
 // Paint cost of the comic page: the page background at full page size and every widget class at
-// its page size, each painted into an image on one core. Times are per paint.
+// its page size, each painted into an image on one core. Times are per paint. The compiled
+// pictures: the first decode of each, and the splash panel and the preset cards painted with them.
 
 #include "ui/look/ComicDrawing.h"
 #include "ui/look/PageLayout.h"
@@ -12,7 +13,10 @@
 #include "ui/widgets/PresetCard.h"
 #include "ui/widgets/SpeechBubble.h"
 #include "ui/widgets/SplashPanel.h"
+#include "ui/widgets/PictureDecoding.h"
 #include "ui/widgets/ZorpTile.h"
+
+#include "BinaryData.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -179,6 +183,64 @@ void BM_BlortBurst (benchmark::State& state)
     paintButtonLoop (state, burst, 172, 166);
 }
 
+/** The first decode of compiled picture range(0) (BinaryData's order: the banner, then the cards
+    of presets 0 to 9): the image cache is emptied before each decode. */
+void BM_PictureFirstDecode (benchmark::State& state)
+{
+    const char* name = BinaryData::namedResourceList[state.range (0)];
+    int size = 0;
+    const char* data = BinaryData::getNamedResource (name, size);
+    state.SetLabel (name);
+    juce::Image image;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        image = {};
+        juce::ImageCache::releaseUnusedImages();
+        state.ResumeTiming();
+        image = decodeEmbeddedPicture (data, (size_t) size);
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+}
+
+/** The splash panel at its page bounds (the splash region grown by 3) with the banner, repainted. */
+void BM_SplashPanelWithBanner (benchmark::State& state)
+{
+    SplashPanel splash (BinaryData::banner_jpg, (size_t) BinaryData::banner_jpgSize);
+    splash.setBounds (0, 0, 1646, 228);
+    paintLoop (state, 1646, 228, [&] (juce::Graphics& g) { splash.paint (g); });
+}
+
+/** A new splash panel's first paint with the banner (decoded already: the cache answers). */
+void BM_SplashPanelWithBannerFirstPaint (benchmark::State& state)
+{
+    juce::Image image (juce::Image::ARGB, 1646, 228, true, juce::SoftwareImageType());
+    const auto banner = decodeEmbeddedPicture (BinaryData::banner_jpg, (size_t) BinaryData::banner_jpgSize);
+
+    for (auto _ : state)
+    {
+        SplashPanel splash (BinaryData::banner_jpg, (size_t) BinaryData::banner_jpgSize);
+        splash.setBounds (0, 0, 1646, 228);
+        juce::Graphics g (image);
+        splash.paint (g);
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+}
+
+/** Preset card range(0) at its page size with its picture: resting (veiled) when range(1) is 0,
+    active and highlighted otherwise. */
+void BM_PresetCardWithPicture (benchmark::State& state)
+{
+    const int index = (int) state.range (0);
+    int size = 0;
+    const char* data = BinaryData::getNamedResource (BinaryData::namedResourceList[index + 1], size);
+    PresetCard card (index, data, (size_t) size);
+    state.SetLabel (BinaryData::namedResourceList[index + 1]);
+    card.setActive (state.range (1) != 0);
+    paintButtonLoop (state, card, 316, 86, state.range (1) != 0);
+}
+
 void BM_ComicKnob (benchmark::State& state)
 {
     paintLoop (state, 86, 86, [] (juce::Graphics& g) { drawComicKnob (g, { 0.0f, 0.0f, 86.0f, 86.0f }, 0.7f); });
@@ -200,3 +262,7 @@ BENCHMARK (BM_ChapterButton)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ZorpTile)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_BlortBurst)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ComicKnob)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PictureFirstDecode)->DenseRange (0, 10)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SplashPanelWithBanner)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SplashPanelWithBannerFirstPaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PresetCardWithPicture)->ArgsProduct ({ benchmark::CreateDenseRange (0, 9, 1), { 0, 1 } })->Unit (benchmark::kMillisecond);
