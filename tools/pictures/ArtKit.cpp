@@ -39,6 +39,26 @@ Point onCircle (Point centre, float radius, float degrees) noexcept
     return { centre.x + radius * std::sin (a), centre.y - radius * std::cos (a) };
 }
 
+Path segment (Point a, Point b)
+{
+    Path line;
+    line.startNewSubPath (a);
+    line.lineTo (b);
+    return line;
+}
+
+Path box (Rect area, float corner)
+{
+    Path p;
+
+    if (corner > 0.0f)
+        p.addRoundedRectangle (area, corner);
+    else
+        p.addRectangle (area);
+
+    return p;
+}
+
 void inkShape (Graphics& g, const Path& path, Colour fill, float outline, Point shadow)
 {
     const juce::PathStrokeType stroke (outline, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
@@ -88,13 +108,6 @@ void edgedLine (Graphics& g, const Path& path, float width, float edge, Colour c
 {
     strokeLine (g, path, width + 2.0f * edge, colours::ink);
     strokeLine (g, path, width, colour);
-}
-
-void dotsInside (Graphics& g, const Path& path, Colour colour, float pitch, float radius)
-{
-    Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (path);
-    UI::fillHalftone (g, path.getBounds().expanded (1.0f), colour, pitch, radius);
 }
 
 void rampInside (Graphics& g, const Path& path, Colour colour, float pitch, float maxRadius, Point direction)

@@ -39,6 +39,12 @@ inline const Colour night { 0xff2a1240 };
 /** A point at the angle (degrees clockwise from 12 o'clock) and radius from the centre. */
 Point onCircle (Point centre, float radius, float degrees) noexcept;
 
+/** A straight line from a to b, as a path to stroke. */
+Path segment (Point a, Point b);
+
+/** A rectangle, with rounded corners when corner is above 0. */
+Path box (Rect area, float corner = 0.0f);
+
 /** Fills the path, then strokes it in ink `outline` wide (centred on the edge, rounded joints);
     a shadow offset other than (0, 0) first puts an ink copy of the shape, moved by it, underneath. */
 void inkShape (Graphics& g, const Path& path, Colour fill, float outline, Point shadow = {});
@@ -52,9 +58,6 @@ void strokeLine (Graphics& g, const Path& path, float width, Colour colour = col
 
 /** A coloured stroke with an ink edge `edge` wide on both sides. */
 void edgedLine (Graphics& g, const Path& path, float width, float edge, Colour colour);
-
-/** A regular dot screen (the look's fillHalftone) clipped to the path. */
-void dotsInside (Graphics& g, const Path& path, Colour colour, float pitch, float radius);
 
 /** Growing dots (the look's fillHalftoneRamp) over the path's bounds, clipped to the path. */
 void rampInside (Graphics& g, const Path& path, Colour colour, float pitch, float maxRadius, Point direction);

@@ -1,8 +1,8 @@
 // The banner of the splash panel: a comic splash scene with the name PLONKWERK in extruded
-// lettering on an exploding sunburst, a studio microphone sending sound to the left, a spinning
-// record to the right, sound-effect bursts and a caption plate. The panel shows rows 30 to 240
-// (it scales the picture to its width and shows a band of that height), so everything that
-// matters lies inside that band; the rows above and below continue the scene.
+// lettering on an exploding sunburst, a studio microphone sending out sound on the left, a spinning
+// record on the right, sound-effect bursts and a caption plate. The splash panel scales the
+// picture to its width and shows a band of rows 30 to 240 (28 to 243 on the page), so everything
+// that matters lies inside that band; the rows above and below continue the scene.
 
 #include "tools/pictures/Lettering.h"
 #include "tools/pictures/PictureSet.h"

@@ -11,26 +11,6 @@ namespace
 {
 using namespace colours;
 
-Path box (Rect r, float corner = 0.0f)
-{
-    Path p;
-
-    if (corner > 0.0f)
-        p.addRoundedRectangle (r, corner);
-    else
-        p.addRectangle (r);
-
-    return p;
-}
-
-Path line (Point a, Point b)
-{
-    Path p;
-    p.startNewSubPath (a);
-    p.lineTo (b);
-    return p;
-}
-
 void twinkle (Graphics& g, Point at, float radius, Colour colour = white)
 {
     inkShape (g, sparkle (at, radius, 0.26f), colour, 1.2f);
@@ -110,7 +90,7 @@ void saucerLaser (Graphics& g, Rect card, Rect stage, juce::Random& random)
     beam.lineTo (muzzle - normal * 1.5f);
     beam.closeSubPath();
     inkShape (g, beam, red, 1.8f);
-    strokeLine (g, line (muzzle, target), 0.05f * h, white);
+    strokeLine (g, segment (muzzle, target), 0.05f * h, white);
 
     juce::Random burstRandom (3);
     inkShape (g, burstShape (target + Point { 0.08f * h, -0.06f * h }, 0.3f * h, 0.24f * h, 9, 0.55f, 0.15f, burstRandom), yellow, 1.8f);
@@ -132,7 +112,7 @@ void brakingReels (Graphics& g, Rect, Rect stage, juce::Random& random)
     {
         const float y = stage.getBottom() - 0.06f * h * (float) i - 3.0f;
         const float x0 = stage.getX() + 4.0f + 6.0f * random.nextFloat();
-        skids.addPath (line ({ x0, y }, { x0 + stage.getWidth() * (0.45f + 0.35f * random.nextFloat()), y + 1.0f }));
+        skids.addPath (segment ({ x0, y }, { x0 + stage.getWidth() * (0.45f + 0.35f * random.nextFloat()), y + 1.0f }));
     }
 
     strokeLine (g, skids, 2.0f);
@@ -215,7 +195,7 @@ void choppedWord (Graphics& g, Rect, Rect stage, juce::Random& random)
     Path slashes;
 
     for (int i = 1; i <= 2; ++i)
-        slashes.addPath (line ({ cuts[i] + 1.6f * slant + 1.0f, bounds.getY() - 0.12f * h }, { cuts[i] - 1.6f * slant + 1.0f, bounds.getBottom() + 0.12f * h }));
+        slashes.addPath (segment ({ cuts[i] + 1.6f * slant + 1.0f, bounds.getY() - 0.12f * h }, { cuts[i] - 1.6f * slant + 1.0f, bounds.getBottom() + 0.12f * h }));
 
     edgedLine (g, slashes, 2.0f, 1.0f, white);
 

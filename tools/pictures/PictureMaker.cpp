@@ -32,10 +32,10 @@ int main (int argc, char** argv)
         const auto& face = Plonkwerk::UI::comicFace();
         std::cout << "lettering face: " << face.family << " " << face.style << "\n";
 
-        for (const auto& spec : Plonkwerk::Pictures::pictureSet())
+        for (const auto& picture : Plonkwerk::Pictures::pictureSet())
         {
-            const auto bytes = Plonkwerk::Pictures::makePicture (spec);
-            const auto file = folder.getChildFile (spec.fileName);
+            const auto bytes = Plonkwerk::Pictures::makePicture (picture);
+            const auto file = folder.getChildFile (picture.fileName);
 
             if (bytes.isEmpty() || ! file.replaceWithData (bytes.getData(), bytes.getSize()))
             {
@@ -44,7 +44,7 @@ int main (int argc, char** argv)
                 continue;
             }
 
-            std::cout << spec.fileName << ": " << spec.width << " x " << spec.height << ", " << bytes.getSize() << " bytes\n";
+            std::cout << picture.fileName << ": " << picture.width << " x " << picture.height << ", " << bytes.getSize() << " bytes\n";
         }
     }
     juce::DeletedAtShutdown::deleteAll();

@@ -11,9 +11,9 @@ void card (juce::Graphics& g, int width, int height)
 }
 } // namespace
 
-const std::vector<PictureSpec>& pictureSet()
+const std::vector<PagePicture>& pictureSet()
 {
-    static const std::vector<PictureSpec> pictures {
+    static const std::vector<PagePicture> pictures {
         { "banner.jpg", 1594, 362, paintBanner },
         { "card_classic.jpg", 308, 119, card<0> },
         { "card_hype.jpg", 294, 119, card<1> },
@@ -29,13 +29,13 @@ const std::vector<PictureSpec>& pictureSet()
     return pictures;
 }
 
-juce::MemoryBlock makePicture (const PictureSpec& spec)
+juce::MemoryBlock makePicture (const PagePicture& picture)
 {
-    juce::Image image (juce::Image::RGB, spec.width, spec.height, true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::RGB, picture.width, picture.height, true, juce::SoftwareImageType());
     {
         juce::Graphics g (image);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        spec.paint (g, spec.width, spec.height);
+        picture.paint (g, picture.width, picture.height);
     }
 
     juce::MemoryOutputStream out;

@@ -17,21 +17,6 @@ Path ellipse (float cx, float cy, float rx, float ry)
     return p;
 }
 
-Path roundedBox (float x, float y, float w, float h, float corner)
-{
-    Path p;
-    p.addRoundedRectangle (x, y, w, h, corner);
-    return p;
-}
-
-Path segment (Point a, Point b)
-{
-    Path p;
-    p.startNewSubPath (a);
-    p.lineTo (b);
-    return p;
-}
-
 /** A white highlight stroke along part of a circle (angles clockwise from 12 o'clock). */
 void glintArc (Graphics& g, Point centre, float radius, float fromDegrees, float toDegrees, float width)
 {
@@ -52,14 +37,14 @@ void drawMicrophone (Graphics& g, const juce::AffineTransform& place, Colour bod
     g.addTransform (place);
 
     // Stem and yoke behind the head.
-    inkShape (g, roundedBox (-6.0f, 28.0f, 12.0f, 26.0f, 2.0f), colours::night, 3.0f);
+    inkShape (g, box ({ -6.0f, 28.0f, 12.0f, 26.0f }, 2.0f), colours::night, 3.0f);
     Path yoke;
     yoke.addCentredArc (0.0f, 2.0f, 33.0f, 30.0f, 0.0f, 90.0f * degree, 270.0f * degree, true);
     edgedLine (g, yoke, 7.0f, 2.5f, colours::purple);
     inkShape (g, ellipse (-33.0f, 2.0f, 6.0f, 6.0f), colours::yellow, 2.5f);
     inkShape (g, ellipse (33.0f, 2.0f, 6.0f, 6.0f), colours::yellow, 2.5f);
 
-    const auto head = roundedBox (-25.0f, -50.0f, 50.0f, 70.0f, 25.0f);
+    const auto head = box ({ -25.0f, -50.0f, 50.0f, 70.0f }, 25.0f);
     inkShape (g, head, body, 0.0f, { 5.0f, 5.0f });
     rampInside (g, head, colours::sky.withAlpha (0.75f), 5.0f, 2.0f, { 1.0f, 0.4f });
 
@@ -78,7 +63,7 @@ void drawMicrophone (Graphics& g, const juce::AffineTransform& place, Colour bod
     }
 
     shadeInside (g, head, { 1.0f, 0.35f }, 0.8f);
-    inkShape (g, roundedBox (-26.0f, -10.0f, 52.0f, 10.0f, 2.0f), band, 2.5f);
+    inkShape (g, box ({ -26.0f, -10.0f, 52.0f, 10.0f }, 2.0f), band, 2.5f);
 
     Path highlight;
     highlight.startNewSubPath (-15.0f, -38.0f);
@@ -302,7 +287,7 @@ void drawRocket (Graphics& g, const juce::AffineTransform& place, Colour body, C
     inkShape (g, nose, fins, 3.0f);
     inkShape (g, ellipse (0.0f, -6.0f, 8.0f, 8.0f), colours::sky, 3.0f);
     strokeLine (g, ellipse (-1.5f, -7.5f, 4.0f, 4.0f), 1.5f, colours::white);
-    inkShape (g, roundedBox (-14.0f, 22.0f, 28.0f, 8.0f, 1.0f), colours::purple, 2.5f);
+    inkShape (g, box ({ -14.0f, 22.0f, 28.0f, 8.0f }, 1.0f), colours::purple, 2.5f);
 }
 
 void drawCleaver (Graphics& g, const juce::AffineTransform& place)
@@ -310,7 +295,7 @@ void drawCleaver (Graphics& g, const juce::AffineTransform& place)
     Graphics::ScopedSaveState state (g);
     g.addTransform (place);
 
-    inkShape (g, roundedBox (18.0f, -12.0f, 34.0f, 13.0f, 4.0f), colours::purple, 3.0f, { 3.0f, 3.0f });
+    inkShape (g, box ({ 18.0f, -12.0f, 34.0f, 13.0f }, 4.0f), colours::purple, 3.0f, { 3.0f, 3.0f });
     g.setColour (colours::yellow);
     g.fillPath (ellipse (28.0f, -5.5f, 2.2f, 2.2f));
     g.fillPath (ellipse (40.0f, -5.5f, 2.2f, 2.2f));
@@ -331,36 +316,6 @@ void drawCleaver (Graphics& g, const juce::AffineTransform& place)
     inkShape (g, ellipse (-34.0f, -12.0f, 4.5f, 4.5f), colours::paper, 2.0f);
     g.setColour (colours::ink);
     g.strokePath (blade, juce::PathStrokeType (3.5f));
-}
-
-void drawSpeaker (Graphics& g, const juce::AffineTransform& place, Colour cabinet)
-{
-    Graphics::ScopedSaveState state (g);
-    g.addTransform (place);
-
-    const auto box = roundedBox (-36.0f, -48.0f, 72.0f, 96.0f, 6.0f);
-    inkShape (g, box, cabinet, 4.0f, { 5.0f, 6.0f });
-    dotsInside (g, box, colours::ink.withAlpha (0.5f), 5.0f, 1.3f);
-
-    inkShape (g, ellipse (0.0f, 14.0f, 27.0f, 27.0f), colours::night, 3.5f);
-    inkShape (g, ellipse (0.0f, 14.0f, 19.0f, 19.0f), colours::purple.brighter (0.3f), 2.5f);
-    inkShape (g, ellipse (0.0f, 14.0f, 8.0f, 8.0f), colours::yellow, 2.5f);
-    glintArc (g, { 0.0f, 14.0f }, 23.0f, 290.0f, 340.0f, 2.5f);
-    inkShape (g, ellipse (0.0f, -28.0f, 11.0f, 11.0f), colours::night, 3.0f);
-    inkShape (g, ellipse (0.0f, -28.0f, 4.5f, 4.5f), colours::teal, 2.0f);
-}
-
-void drawOnAirSign (Graphics& g, const juce::AffineTransform& place)
-{
-    Graphics::ScopedSaveState state (g);
-    g.addTransform (place);
-
-    juce::Random random (7);
-    inkShape (g, burstShape ({}, 60.0f, 34.0f, 14, 0.72f, 0.08f, random), colours::yellow, 3.0f);
-    const auto sign = roundedBox (-44.0f, -17.0f, 88.0f, 34.0f, 7.0f);
-    inkShape (g, sign, colours::red, 4.0f, { 4.0f, 5.0f });
-    strokeLine (g, roundedBox (-39.0f, -12.0f, 78.0f, 24.0f, 4.0f), 1.8f, colours::white.withAlpha (0.8f));
-    UI::drawFittedText (g, "ON AIR", { 0.0f, 0.0f }, 22.0f, 70.0f, colours::white, 0.0f);
 }
 
 } // namespace Plonkwerk::Pictures

@@ -36,10 +36,4 @@ void drawRocket (Graphics& g, const juce::AffineTransform& place, Colour body = 
 /** A cleaver, blade down, its edge along the bottom of the design box. */
 void drawCleaver (Graphics& g, const juce::AffineTransform& place);
 
-/** A speaker cabinet with its cone. */
-void drawSpeaker (Graphics& g, const juce::AffineTransform& place, Colour cabinet = colours::purple);
-
-/** A lit "ON AIR" sign. */
-void drawOnAirSign (Graphics& g, const juce::AffineTransform& place);
-
 } // namespace Plonkwerk::Pictures
