@@ -6,11 +6,7 @@
 namespace Plonkwerk::UI
 {
 
-namespace
-{
-/** The value with a fixed number of decimals, as printf's "%.Nf" writes it but in every locale
-    ("inf" and "nan" for values that are not finite). */
-juce::String fixed (double value, int decimals)
+juce::String fixedDecimals (double value, int decimals)
 {
     char text[400] {}; // the longest double in fixed notation has 309 digits before the point
     const auto result = std::to_chars (text, text + sizeof (text) - 1, value, std::chars_format::fixed, decimals);
@@ -19,16 +15,18 @@ juce::String fixed (double value, int decimals)
     return juce::String (text, (size_t) (result.ptr - text));
 }
 
+namespace
+{
 /** Both ends with one decimal, joined by an en dash, then " s". */
 juce::String rangeText (TimeSpan span)
 {
-    return fixed (span.start, 1) + juce::String::fromUTF8 ("\xe2\x80\x93") + fixed (span.end, 1) + " s";
+    return fixedDecimals (span.start, 1) + juce::String::fromUTF8 ("\xe2\x80\x93") + fixedDecimals (span.end, 1) + " s";
 }
 } // namespace
 
 juce::String secondsText (double seconds)
 {
-    auto text = fixed (seconds, 2);
+    auto text = fixedDecimals (seconds, 2);
     while (text.endsWithChar ('0'))
         text = text.dropLastCharacters (1);
     if (text.endsWithChar ('.'))

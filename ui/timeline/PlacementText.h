@@ -10,6 +10,10 @@
 namespace Plonkwerk::UI
 {
 
+/** The value with a fixed number of decimals, as printf's "%.Nf" writes it but in every locale
+    ("inf" and "nan" for values that are not finite). */
+juce::String fixedDecimals (double value, int decimals);
+
 /** Two decimals with the trailing zeros and then a bare trailing point removed: 1.5 gives "1.5",
     2.0 gives "2", 0.004 gives "0", -0.001 gives "-0". */
 juce::String secondsText (double seconds);
