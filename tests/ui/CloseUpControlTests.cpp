@@ -16,11 +16,6 @@ using pk::drop::ZorpTarget;
 using Plonkwerk::UI::CloseUpRow;
 using Plonkwerk::UI::Selection;
 
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 struct CloseUpControls : CloseUpFixture
 {
     /** Which of the seven controls are visible, as "ON DEL REPL < > MOVE SWITCH". */

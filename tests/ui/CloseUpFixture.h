@@ -16,6 +16,11 @@
 namespace pk::test
 {
 
+inline juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
 struct CloseUpFixture : EditFixture
 {
     ~CloseUpFixture() override { row.reset(); }

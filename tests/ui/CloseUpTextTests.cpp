@@ -14,11 +14,6 @@ using pk::drop::ZorpKind;
 using Plonkwerk::UI::CloseUpRow;
 using Plonkwerk::UI::Selection;
 
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 pk::drop::EffectParamSpec specOf (const char* id, float minimum = 0.0f, float maximum = 1.0f)
 {
     return { id, "", minimum, maximum, minimum };
