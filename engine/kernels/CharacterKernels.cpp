@@ -1,5 +1,6 @@
 #include "kernels/CharacterKernels.h"
 
+#include "kernels/FloatLanes.h"
 #include "kernels/MathConstants.h"
 
 #include <algorithm>
@@ -80,34 +81,9 @@ void FrequencyShifter::prepare (double newSampleRate)
 void FrequencyShifter::reset() noexcept
 {
     phase = 0.0f;
-    channels = {};
+    sections = {};
+    delayedA = {};
     mixSmoother.reset (0.0f);
-}
-
-float FrequencyShifter::runChain (std::array<AllpassSection, numSections>& chain,
-                                  const std::array<float, numSections>& coefficients,
-                                  float x) noexcept
-{
-    for (int s = 0; s < numSections; ++s)
-    {
-        auto& section = chain[(size_t) s];
-        const float y = coefficients[(size_t) s] * (x + section.y2) - section.x2;
-        section.x2 = section.x1;
-        section.x1 = x;
-        section.y2 = section.y1;
-        section.y1 = y;
-        x = y;
-    }
-    return x;
-}
-
-float FrequencyShifter::shiftSample (Channel& channel, float x, float cosine, float sine) noexcept
-{
-    const float a = runChain (channel.chainA, chainACoefficients, x);
-    const float b = runChain (channel.chainB, chainBCoefficients, x);
-    const float wet = b * sine + channel.delayedA * cosine;
-    channel.delayedA = a;
-    return wet;
 }
 
 void FrequencyShifter::process (float* left, float* right, int numSamples, float shiftHz, float mix) noexcept
@@ -117,19 +93,61 @@ void FrequencyShifter::process (float* left, float* right, int numSamples, float
 
     const float increment = shiftHz * twoPi<float> / sampleRate;
 
+    // Lanes: chain A left, chain B left, chain A right, chain B right.
+    Float4 coefficient[numSections], x1[numSections], x2[numSections], y1[numSections], y2[numSections];
+    for (int s = 0; s < numSections; ++s)
+    {
+        const auto i = static_cast<std::size_t> (s);
+        coefficient[s] = Float4 { chainACoefficients[i], chainBCoefficients[i], chainACoefficients[i], chainBCoefficients[i] };
+        x1[s] = loadFloat4 (sections.x1[i].data());
+        x2[s] = loadFloat4 (sections.x2[i].data());
+        y1[s] = loadFloat4 (sections.y1[i].data());
+        y2[s] = loadFloat4 (sections.y2[i].data());
+    }
+    float delayedLeft = delayedA[0], delayedRight = delayedA[1];
+    auto smoother = mixSmoother;
+    float ph = phase;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const float m = mixSmoother.step (mix);
-        const float co = std::cos (phase);
-        const float si = std::sin (phase);
-        phase += increment;
-        wrapPhase (phase);
+        const float m = smoother.step (mix);
+        const float co = std::cos (ph);
+        const float si = std::sin (ph);
+        ph += increment;
+        wrapPhase (ph);
 
         const float dryL = left[i];
         const float dryR = right[i];
-        left[i] = dryL + m * (shiftSample (channels[0], dryL, co, si) - dryL);
-        right[i] = dryR + m * (shiftSample (channels[1], dryR, co, si) - dryR);
+        Float4 x { dryL, dryL, dryR, dryR };
+        for (int s = 0; s < numSections; ++s)
+        {
+            const Float4 y = coefficient[s] * (x + y2[s]) - x2[s];
+            x2[s] = x1[s];
+            x1[s] = x;
+            y2[s] = y1[s];
+            y1[s] = y;
+            x = y;
+        }
+
+        const float wetL = x[1] * si + delayedLeft * co;
+        const float wetR = x[3] * si + delayedRight * co;
+        delayedLeft = x[0];
+        delayedRight = x[2];
+        left[i] = dryL + m * (wetL - dryL);
+        right[i] = dryR + m * (wetR - dryR);
     }
+
+    for (int s = 0; s < numSections; ++s)
+    {
+        const auto i = static_cast<std::size_t> (s);
+        storeFloat4 (sections.x1[i].data(), x1[s]);
+        storeFloat4 (sections.x2[i].data(), x2[s]);
+        storeFloat4 (sections.y1[i].data(), y1[s]);
+        storeFloat4 (sections.y2[i].data(), y2[s]);
+    }
+    delayedA = { delayedLeft, delayedRight };
+    mixSmoother = smoother;
+    phase = ph;
 }
 
 //==============================================================================

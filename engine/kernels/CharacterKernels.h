@@ -53,27 +53,20 @@ public:
     float getPhase() const noexcept { return phase; }
 
 private:
-    /** y = c·(x + y[n−2]) − x[n−2]. */
-    struct AllpassSection
+    // The four chains run side by side, one lane each: chain A and chain B of the left
+    // channel, then of the right. Section s keeps x[n-1], x[n-2], y[n-1] and y[n-2] of every
+    // lane; each computes y = c·(x + y[n−2]) − x[n−2].
+    static constexpr int numLanes = 4;
+    using LaneValues = std::array<float, numLanes>;
+    struct Sections
     {
-        float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+        std::array<LaneValues, numSections> x1 {}, x2 {}, y1 {}, y2 {};
     };
-
-    struct Channel
-    {
-        std::array<AllpassSection, numSections> chainA {};
-        std::array<AllpassSection, numSections> chainB {};
-        float delayedA = 0.0f;
-    };
-
-    static float runChain (std::array<AllpassSection, numSections>& chain,
-                           const std::array<float, numSections>& coefficients,
-                           float x) noexcept;
-    float shiftSample (Channel& channel, float x, float cosine, float sine) noexcept;
 
     float sampleRate = 44100.0f;
     float phase = 0.0f;
-    std::array<Channel, 2> channels {};
+    Sections sections;
+    std::array<float, 2> delayedA {}; // chain A's previous output, per channel
     OnePoleSmoother mixSmoother;
 };
 

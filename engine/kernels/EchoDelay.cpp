@@ -83,18 +83,25 @@ void EchoDelay::process (float* left, float* right, int numSamples, float timeSe
         delaySet = true;
     }
 
+    // Local copies of the filters and smoothers let the compiler keep their states in
+    // registers: it cannot know that the sample arrays do not alias them. Both channels'
+    // feedback filters are set alike, start alike and are fed the same mid signal, so their
+    // states never differ: one pair is run and its output serves both lines.
+    auto hp = highPassLeft, lp = lowPassLeft;
+    auto delayS = delaySmoother, levelS = levelSmoother, feedbackS = feedbackSmoother;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const float h = delaySmoother.step (target);
-        const float lv = levelSmoother.step (level);
-        const float fb = feedbackSmoother.step (feedback);
+        const float h = delayS.step (target);
+        const float lv = levelS.step (level);
+        const float fb = feedbackS.step (feedback);
 
         const float tapL = lineLeft.readLinear (h);
         const float tapR = lineRight.readLinear (rightTapStretch * h);
 
         const float e = (tapL + tapR) * 0.5f;
-        const float fL = lowPassLeft.tickLow (highPassLeft.tickHigh (e));
-        const float fR = lowPassRight.tickLow (highPassRight.tickHigh (e));
+        const float fL = lp.tickLow (hp.tickHigh (e));
+        const float fR = fL;
 
         const float xL = left[i];
         const float xR = right[i];
@@ -112,6 +119,12 @@ void EchoDelay::process (float* left, float* right, int numSamples, float timeSe
         left[i] = xL + tapL * lv;
         right[i] = xR + tapR * lv;
     }
+
+    highPassLeft = highPassRight = hp;
+    lowPassLeft = lowPassRight = lp;
+    delaySmoother = delayS;
+    levelSmoother = levelS;
+    feedbackSmoother = feedbackS;
 }
 
 } // namespace pk::drop

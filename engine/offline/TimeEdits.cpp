@@ -122,18 +122,6 @@ float timeEditTempo (float tempoBpm) noexcept
     return std::isfinite (tempoBpm) ? std::clamp (tempoBpm, 20.0f, 999.0f) : 120.0f;
 }
 
-float edgeFadeGain (int spanStart, int spanEnd, int fadeLength, int position) noexcept
-{
-    if (! (spanStart < position && position < spanEnd))
-        return 0.0f;
-    if (fadeLength < 1)
-        return 1.0f;
-
-    const auto distance = std::min (static_cast<std::int64_t> (spanEnd) - position,
-                                    static_cast<std::int64_t> (position) - spanStart);
-    return static_cast<float> (std::min (1.0, static_cast<double> (distance) / fadeLength));
-}
-
 bool stutterEdit (std::vector<float>& left, std::vector<float>& right, int start, int end,
                   float amount, float tempoBpm, float beats, std::uint32_t seed,
                   double sampleRate, float gate, int pattern, const std::atomic<bool>* cancel)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -26,8 +27,36 @@ float timeEditTempo (float tempoBpm) noexcept;
 
 /** Gain at `position` of a block [spanStart, spanEnd) whose edges ramp linearly over
     `fadeLength` samples: 0 at and outside the edges, at most 1 inside. A fade length below
-    one sample gives 1 everywhere inside the block. */
-float edgeFadeGain (int spanStart, int spanEnd, int fadeLength, int position) noexcept;
+    one sample gives 1 everywhere inside the block. Inline: the renderer asks for it per sample. */
+inline float edgeFadeGain (int spanStart, int spanEnd, int fadeLength, int position) noexcept
+{
+    if (! (spanStart < position && position < spanEnd))
+        return 0.0f;
+    if (fadeLength < 1)
+        return 1.0f;
+
+    const auto distance = std::min (static_cast<std::int64_t> (spanEnd) - position,
+                                    static_cast<std::int64_t> (position) - spanStart);
+    return static_cast<float> (std::min (1.0, static_cast<double> (distance) / fadeLength));
+}
+
+/** The edge gains of the n samples from `position` on, as edgeFadeGain gives them, into
+    `gains`. Only the samples on the ramps are computed one by one; the rest are 0 or 1. */
+inline void edgeFadeGains (int spanStart, int spanEnd, int fadeLength, int position, int n, float* gains) noexcept
+{
+    // Gain 1 from spanStart + max(fadeLength, 1) to spanEnd - max(fadeLength, 1), both included.
+    const std::int64_t edge = std::max (fadeLength, 1);
+    const std::int64_t fullFrom = static_cast<std::int64_t> (spanStart) + edge - position;
+    const std::int64_t fullTo = static_cast<std::int64_t> (spanEnd) - edge - position + 1;
+    const int from = static_cast<int> (std::clamp<std::int64_t> (fullFrom, 0, n));
+    const int to = static_cast<int> (std::clamp<std::int64_t> (fullTo, from, n));
+    for (int k = 0; k < from; ++k)
+        gains[k] = edgeFadeGain (spanStart, spanEnd, fadeLength, position + k);
+    for (int k = from; k < to; ++k)
+        gains[k] = 1.0f;
+    for (int k = to; k < n; ++k)
+        gains[k] = edgeFadeGain (spanStart, spanEnd, fadeLength, position + k);
+}
 
 /** Repeats slices of the span. Pattern 0 is random (pairs of a dry slice and its gated
     repeat, driven by `seed`), 1 straight eighths, 2 rolled sixteenths, 3 a build-up. `beats`

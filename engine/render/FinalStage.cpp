@@ -21,11 +21,9 @@ constexpr float sendEchoFeedback = 0.4f;
 void readBlock (const std::vector<float>& channel, int position, float* out) noexcept
 {
     const auto size = static_cast<std::int64_t> (channel.size());
-    for (int k = 0; k < renderBlockSize; ++k)
-    {
-        const std::int64_t x = static_cast<std::int64_t> (position) + k;
-        out[k] = x < size ? channel[static_cast<std::size_t> (x)] : 0.0f;
-    }
+    const auto inside = static_cast<int> (std::clamp<std::int64_t> (size - position, 0, renderBlockSize));
+    std::copy_n (channel.data() + (inside > 0 ? position : 0), inside, out);
+    std::fill (out + inside, out + renderBlockSize, 0.0f);
 }
 
 /** The master clamp; a NaN, which no comparison passes, becomes 0. */
@@ -36,6 +34,16 @@ float clampToCeiling (float x) noexcept
     if (x < -masterCeiling)
         return -masterCeiling;
     return std::isnan (x) ? 0.0f : x;
+}
+
+void sanitiseBlock (WorkBlock& block) noexcept
+{
+    for (int k = 0; k < renderBlockSize; ++k)
+    {
+        const auto i = static_cast<std::size_t> (k);
+        block.left[i] = sanitiseSample (block.left[i]);
+        block.right[i] = sanitiseSample (block.right[i]);
+    }
 }
 
 float blockPeak (const float* left, const float* right) noexcept
@@ -101,12 +109,7 @@ bool runBlortTailLoop (StageList& list,
         readBlock (track.right, pos, block.right.data());
         const bool done = runFinalStageBlock (list, block.left.data(), block.right.data(), pos, trackLength, work);
 
-        for (int k = 0; k < renderBlockSize; ++k)
-        {
-            const auto i = static_cast<std::size_t> (k);
-            block.left[i] = sanitiseSample (block.left[i]);
-            block.right[i] = sanitiseSample (block.right[i]);
-        }
+        sanitiseBlock (block);
         const float peak = blockPeak (block.left.data(), block.right.data());
 
         const auto needed = static_cast<std::size_t> (pos) + renderBlockSize;
@@ -189,29 +192,29 @@ bool runFinalMixLoop (StageList& vocalList,
             done = done && pos >= busLength && sendPeak < quietLevel;
         }
 
-        for (int k = 0; k < renderBlockSize; ++k)
-        {
-            const auto i = static_cast<std::size_t> (k);
-            block.left[i] = sanitiseSample (block.left[i]);
-            block.right[i] = sanitiseSample (block.right[i]);
-        }
-
+        sanitiseBlock (block);
         limiter.process (block.left.data(), block.right.data(), renderBlockSize, masterCeiling);
 
         // The limiter's first λ output samples are dropped, so output sample j is track sample j.
-        for (int k = 0; k < renderBlockSize && outLeft.size() < target; ++k, ++counter)
+        const auto skipped = static_cast<int> (std::clamp<std::int64_t> (lookahead - counter, 0, renderBlockSize));
+        counter += renderBlockSize;
+        const std::size_t before = outLeft.size();
+        const auto count = static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (renderBlockSize - skipped), target - before));
+        outLeft.resize (before + static_cast<std::size_t> (count));
+        outRight.resize (before + static_cast<std::size_t> (count));
+        float* const toLeft = outLeft.data() + before;
+        float* const toRight = outRight.data() + before;
+        const float* const fromLeft = block.left.data() + skipped;
+        const float* const fromRight = block.right.data() + skipped;
+        for (int k = 0; k < count; ++k)
         {
-            if (counter < lookahead)
-                continue;
-
-            const auto i = static_cast<std::size_t> (k);
-            const float l = clampToCeiling (block.left[i]);
-            const float r = clampToCeiling (block.right[i]);
-            outLeft.push_back (l);
-            outRight.push_back (r);
-            if (outLeft.size() > contentEnd)
-                silentRun = std::max (std::abs (l), std::abs (r)) < quietLevel ? silentRun + 1 : 0;
+            toLeft[k] = clampToCeiling (fromLeft[k]);
+            toRight[k] = clampToCeiling (fromRight[k]);
         }
+        // Once the output holds more than C samples, the run of quiet samples at its end.
+        for (int k = static_cast<int> (std::clamp<std::int64_t> (static_cast<std::int64_t> (contentEnd) - static_cast<std::int64_t> (before), 0, count));
+             k < count; ++k)
+            silentRun = std::max (std::abs (toLeft[k]), std::abs (toRight[k])) < quietLevel ? silentRun + 1 : 0;
 
         if (settings.autoLength && outLeft.size() >= contentEnd && silentRun >= settings.oneSecond && done)
             break;

@@ -101,6 +101,37 @@ void warmUpEffect (ScheduledZorp& entry, WorkBlock& work) noexcept
     }
 }
 
+namespace
+{
+/** out = dry + gain·mix·(sanitised wet - dry), the wet signal in `left` and `right`. */
+void blendInPlace (float* __restrict left, float* __restrict right, const float* __restrict dryLeft,
+                   const float* __restrict dryRight, const float* __restrict gains, float mix, int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        const float g = gains[k] * mix;
+        left[k] = dryLeft[k] + g * (sanitiseSample (left[k]) - dryLeft[k]);
+        right[k] = dryRight[k] + g * (sanitiseSample (right[k]) - dryRight[k]);
+    }
+}
+
+/** Adds mix·(sanitised wet) to the block; returns the wet peak. */
+float addTail (float* __restrict left, float* __restrict right, const float* __restrict wetLeft,
+               const float* __restrict wetRight, float mix, int n) noexcept
+{
+    float peak = 0.0f;
+    for (int k = 0; k < n; ++k)
+    {
+        const float wl = sanitiseSample (wetLeft[k]);
+        const float wr = sanitiseSample (wetRight[k]);
+        left[k] += mix * wl;
+        right[k] += mix * wr;
+        peak = std::max (peak, std::max (std::abs (wl), std::abs (wr)));
+    }
+    return peak;
+}
+} // namespace
+
 float ScheduledZorp::edgeGain (int x) const noexcept
 {
     return edgeFadeGain (start, end, ramp, x);
@@ -139,23 +170,21 @@ void ScheduledZorp::run (float* left, float* right, int n, int position, bool in
     if (effect == nullptr || retired || n <= 0)
         return;
 
+    auto* const dryLeft = work.left.data();
+    auto* const dryRight = work.right.data();
+    std::array<float, renderBlockSize> gains;
+
     if (editClass == static_cast<std::uint8_t> (EditClass::inPlace))
     {
         if (! (position + n > preStart && position < end))
             return;
 
-        std::copy (left, left + n, work.left.data());
-        std::copy (right, right + n, work.right.data());
+        std::copy (left, left + n, dryLeft);
+        std::copy (right, right + n, dryRight);
         effect->process (left, right, n, position);
 
-        for (int k = 0; k < n; ++k)
-        {
-            const float g = edgeGain (position + k) * mix;
-            const float dryL = work.left[static_cast<std::size_t> (k)];
-            const float dryR = work.right[static_cast<std::size_t> (k)];
-            left[k] = dryL + g * (sanitiseSample (left[k]) - dryL);
-            right[k] = dryR + g * (sanitiseSample (right[k]) - dryR);
-        }
+        edgeFadeGains (start, end, ramp, position, n, gains.data());
+        blendInPlace (left, right, dryLeft, dryRight, gains.data(), mix, n);
         return;
     }
 
@@ -172,22 +201,14 @@ void ScheduledZorp::run (float* left, float* right, int n, int position, bool in
     if (position + n > start)
     {
         started = true;
+        edgeFadeGains (start, end, ramp, position, n, gains.data());
         for (int k = 0; k < n; ++k)
         {
-            const float g = edgeGain (position + k);
-            work.left[static_cast<std::size_t> (k)] = left[k] * g;
-            work.right[static_cast<std::size_t> (k)] = right[k] * g;
+            dryLeft[k] = left[k] * gains[static_cast<std::size_t> (k)];
+            dryRight[k] = right[k] * gains[static_cast<std::size_t> (k)];
         }
-        effect->process (work.left.data(), work.right.data(), n, position);
-
-        for (int k = 0; k < n; ++k)
-        {
-            const float wl = sanitiseSample (work.left[static_cast<std::size_t> (k)]);
-            const float wr = sanitiseSample (work.right[static_cast<std::size_t> (k)]);
-            left[k] += mix * wl;
-            right[k] += mix * wr;
-            peak = std::max (peak, std::max (std::abs (wl), std::abs (wr)));
-        }
+        effect->process (dryLeft, dryRight, n, position);
+        peak = addTail (left, right, dryLeft, dryRight, mix, n);
     }
 
     if (inputOver)
@@ -356,15 +377,16 @@ bool runFinalStageBlock (StageList& list, float* left, float* right, int positio
         if (entry.kind != ZorpKind::reverse_swell || entry.swell.empty())
             continue;
 
-        const std::int64_t size = entry.swell.size();
-        for (int k = 0; k < renderBlockSize; ++k)
+        // The block's samples k with 0 <= position + k - offset < size.
+        const std::int64_t first = static_cast<std::int64_t> (position) - entry.swell.offset;
+        const auto from = static_cast<int> (std::clamp<std::int64_t> (-first, 0, renderBlockSize));
+        const auto to = static_cast<int> (std::clamp<std::int64_t> (entry.swell.size() - first, from, renderBlockSize));
+        const float* swellLeft = entry.swell.left.data();
+        const float* swellRight = entry.swell.right.data();
+        for (int k = from; k < to; ++k)
         {
-            const std::int64_t i = static_cast<std::int64_t> (position) + k - entry.swell.offset;
-            if (i >= 0 && i < size)
-            {
-                left[k] += entry.swell.left[static_cast<std::size_t> (i)];
-                right[k] += entry.swell.right[static_cast<std::size_t> (i)];
-            }
+            left[k] += swellLeft[first + k];
+            right[k] += swellRight[first + k];
         }
     }
 

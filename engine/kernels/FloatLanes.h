@@ -1,0 +1,27 @@
+#pragma once
+
+// Four floats in one SSE register, for kernels that run several independent filters side by
+// side (the two channels, or the two chains of a Hilbert pair). Every lane does exactly the
+// arithmetic the scalar code would, in the same order, so the results are bit for bit those
+// of the scalar form: SSE rounds each packed operation as it rounds the single one.
+
+#include <cstring>
+
+namespace pk::drop
+{
+
+using Float4 = float __attribute__ ((vector_size (16)));
+
+inline Float4 loadFloat4 (const float* p) noexcept
+{
+    Float4 v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+inline void storeFloat4 (float* p, Float4 v) noexcept
+{
+    std::memcpy (p, &v, sizeof v);
+}
+
+} // namespace pk::drop
