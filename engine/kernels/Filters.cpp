@@ -1,5 +1,7 @@
 #include "kernels/Filters.h"
 
+#include "kernels/FloatLanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -150,20 +152,113 @@ void EqChain::set (const Settings& s) noexcept
     }
 }
 
+namespace
+{
+/** A state-variable filter for both channels at once: lane 0 left, lane 1 right. */
+struct StereoSvf
+{
+    Float4 a1, a2, a3, k, ic1, ic2;
+
+    StereoSvf (const StateVariableFilter& l, const StateVariableFilter& r) noexcept
+        : a1 (Float4 {} + l.getA1()), a2 (Float4 {} + l.getA2()), a3 (Float4 {} + l.getA3()), k (Float4 {} + l.getK())
+    {
+        const auto sl = l.getState(), sr = r.getState();
+        ic1 = Float4 { sl[0], sr[0], 0.0f, 0.0f };
+        ic2 = Float4 { sl[1], sr[1], 0.0f, 0.0f };
+    }
+
+    void storeTo (StateVariableFilter& l, StateVariableFilter& r) const noexcept
+    {
+        l.setState ({ ic1[0], ic2[0] });
+        r.setState ({ ic1[1], ic2[1] });
+    }
+
+    // The arithmetic of StateVariableFilter::tick, in the same order.
+    Float4 low (Float4 x) noexcept
+    {
+        const Float4 d = x - ic2;
+        const Float4 band = a1 * ic1 + a2 * d;
+        const Float4 lowOut = ic2 + a2 * ic1 + a3 * d;
+        ic1 = 2.0f * band - ic1;
+        ic2 = 2.0f * lowOut - ic2;
+        return lowOut;
+    }
+
+    Float4 high (Float4 x) noexcept
+    {
+        const Float4 d = x - ic2;
+        const Float4 band = a1 * ic1 + a2 * d;
+        const Float4 lowOut = ic2 + a2 * ic1 + a3 * d;
+        ic1 = 2.0f * band - ic1;
+        ic2 = 2.0f * lowOut - ic2;
+        return x - k * band - lowOut;
+    }
+};
+
+/** A biquad section for both channels at once: lane 0 left, lane 1 right. */
+struct StereoBiquad
+{
+    Float4 b0, b1, b2, a1, a2, z1, z2;
+
+    StereoBiquad (const Biquad& l, const Biquad& r) noexcept
+        : b0 (Float4 {} + l.b0), b1 (Float4 {} + l.b1), b2 (Float4 {} + l.b2), a1 (Float4 {} + l.a1), a2 (Float4 {} + l.a2),
+          z1 (Float4 { l.z1, r.z1, 0.0f, 0.0f }), z2 (Float4 { l.z2, r.z2, 0.0f, 0.0f })
+    {
+    }
+
+    void storeTo (Biquad& l, Biquad& r) const noexcept
+    {
+        l.z1 = z1[0];
+        l.z2 = z2[0];
+        r.z1 = z1[1];
+        r.z2 = z2[1];
+    }
+
+    // The arithmetic of Biquad::process, in the same order.
+    Float4 process (Float4 x) noexcept
+    {
+        const Float4 y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+} // namespace
+
 void EqChain::process (float* left, float* right, int numSamples) noexcept
 {
+    // Both channels share every coefficient, so they run side by side in two lanes; each lane
+    // computes exactly what the channel's own filters would.
+    auto& l = channels[0];
+    auto& r = channels[1];
+    StereoSvf lowCut0 (l.lowCut[0], r.lowCut[0]), lowCut1 (l.lowCut[1], r.lowCut[1]);
+    StereoSvf highCut0 (l.highCut[0], r.highCut[0]), highCut1 (l.highCut[1], r.highCut[1]);
+    StereoBiquad lowShelf (l.lowShelf, r.lowShelf), mid (l.mid, r.mid), presence (l.presence, r.presence), air (l.air, r.air);
     const bool lc = lowCutOn, hc = highCutOn;
-    float* const data[2] = { left, right };
-    for (int ch = 0; ch < 2; ++ch)
+
+    for (int i = 0; i < numSamples; ++i)
     {
-        // A local copy of the channel's filters lets the compiler keep their states in
-        // registers: it cannot know that the sample array does not alias them.
-        Channel c = channels[ch];
-        float* const x = data[ch];
-        for (int i = 0; i < numSamples; ++i)
-            x[i] = c.process (x[i], lc, hc);
-        channels[ch] = c;
+        Float4 x { left[i], right[i], 0.0f, 0.0f };
+        if (lc)
+            x = lowCut1.high (lowCut0.high (x));
+        if (hc)
+            x = highCut1.low (highCut0.low (x));
+        x = lowShelf.process (x);
+        x = mid.process (x);
+        x = presence.process (x);
+        x = air.process (x);
+        left[i] = x[0];
+        right[i] = x[1];
     }
+
+    lowCut0.storeTo (l.lowCut[0], r.lowCut[0]);
+    lowCut1.storeTo (l.lowCut[1], r.lowCut[1]);
+    highCut0.storeTo (l.highCut[0], r.highCut[0]);
+    highCut1.storeTo (l.highCut[1], r.highCut[1]);
+    lowShelf.storeTo (l.lowShelf, r.lowShelf);
+    mid.storeTo (l.mid, r.mid);
+    presence.storeTo (l.presence, r.presence);
+    air.storeTo (l.air, r.air);
 }
 
 } // namespace pk::drop

@@ -46,6 +46,17 @@ public:
 
     void reset() noexcept { ic1 = ic2 = 0.0f; }
 
+    /** The two integrator states, for kernels that run several filters side by side. */
+    std::array<float, 2> getState() const noexcept { return { ic1, ic2 }; }
+    void setState (const std::array<float, 2>& state) noexcept
+    {
+        ic1 = state[0];
+        ic2 = state[1];
+    }
+    float getA1() const noexcept { return a1; }
+    float getA2() const noexcept { return a2; }
+    float getA3() const noexcept { return a3; }
+
     Outputs tick (float x) noexcept
     {
         const float d = x - ic2;

@@ -58,8 +58,59 @@ void LookaheadLimiter::advanceSampleCounter (int samples) noexcept
     sampleCounter += samples;
 }
 
+bool LookaheadLimiter::passesAsDelay (const float* left, const float* right, int numSamples, float ceiling) noexcept
+{
+    // At rest: the minimum queue holds one gain of 1, the moving average is full of ones and
+    // sums to exactly its length, and the counter cannot reach its rebase in this block.
+    const int capacity = lookahead + 2;
+    if (queueTail != (queueHead + 1) % capacity || queueGain[(size_t) queueHead] != 1.0f)
+        return false;
+    if (averageSum != (double) lookahead || sampleCounter > counterRebaseLimit - numSamples)
+        return false;
+    if (std::any_of (averageRing.begin(), averageRing.end(), [] (float g) { return g != 1.0f; }))
+        return false;
+
+    // No sample above the ceiling, so every target gain is 1.
+    bool over = false;
+    for (int i = 0; i < numSamples; ++i)
+        over |= (std::abs (left[i]) > ceiling) | (std::abs (right[i]) > ceiling);
+    if (over)
+        return false;
+
+    // The held gain recovers towards 1 as ever; while it reads 1 in float, every window
+    // minimum and every average is 1 and the limiter is a plain delay.
+    const double releaseD = (double) release;
+    double held = heldGain;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        held = std::min (releaseD * held + (1.0 - releaseD), 1.0);
+        if ((float) held != 1.0f)
+            return false;
+    }
+    heldGain = held;
+
+    // The state the per-sample steps leave: the one queued gain carries the last sample's time.
+    sampleCounter += numSamples;
+    queueTime[(size_t) queueHead] = sampleCounter - 1;
+    averageIndex = (averageIndex + numSamples) % lookahead;
+    return true;
+}
+
 void LookaheadLimiter::process (float* left, float* right, int numSamples, float ceiling) noexcept
 {
+    if (numSamples > 0 && passesAsDelay (left, right, numSamples, ceiling))
+    {
+        // The gain is exactly 1: the output is the input delayed by the lookahead.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            delayLeft.write (left[i]);
+            delayRight.write (right[i]);
+            left[i] = delayLeft.read (lookahead);
+            right[i] = delayRight.read (lookahead);
+        }
+        return;
+    }
+
     const int capacity = lookahead + 2;
     const double length = (double) lookahead;
     const double releaseD = (double) release;

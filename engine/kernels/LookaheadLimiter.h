@@ -47,6 +47,11 @@ public:
 private:
     void allocate (int newLookahead);
 
+    /** When the limiter is at rest and stays so over this block (no sample above the ceiling,
+        the held gain 1 in float throughout), moves its gain state on as the per-sample steps
+        would and returns true: the block then only needs delaying. Otherwise changes nothing. */
+    bool passesAsDelay (const float* left, const float* right, int numSamples, float ceiling) noexcept;
+
     int lookahead = 64;
     DelayLine delayLeft;
     DelayLine delayRight;
