@@ -44,6 +44,17 @@ public:
         a3 = g * a2;
     }
 
+    /** Takes another filter's g, k and coefficients (not its states): the same as setting them
+        from the same g and k, without the division. */
+    void copyCoefficients (const StateVariableFilter& other) noexcept
+    {
+        g = other.g;
+        k = other.k;
+        a1 = other.a1;
+        a2 = other.a2;
+        a3 = other.a3;
+    }
+
     void reset() noexcept { ic1 = ic2 = 0.0f; }
 
     /** The two integrator states, for kernels that run several filters side by side. */

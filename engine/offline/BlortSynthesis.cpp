@@ -2,6 +2,7 @@
 
 #include "kernels/CancelSlices.h"
 #include "kernels/DspBasics.h"
+#include "kernels/FastMath.h"
 #include "kernels/Filters.h"
 #include "kernels/MathConstants.h"
 
@@ -13,6 +14,24 @@ namespace pk::drop
 namespace
 {
 
+/** The synthesis' transcendental functions from the C library: the reference. */
+struct LibraryMath
+{
+    static double sin (double x) noexcept { return std::sin (x); }
+    static double cos (double x) noexcept { return std::cos (x); }
+    static double tan (double x) noexcept { return std::tan (x); }
+    static double exp (double x) noexcept { return std::exp (x); }
+};
+
+/** The same functions in the quicker inline forms the renders use. */
+struct QuickMath
+{
+    static double sin (double x) noexcept { return fastmath::sin (x); }
+    static double cos (double x) noexcept { return fastmath::cos (x); }
+    static double tan (double x) noexcept { return fastmath::tan (x); }
+    static double exp (double x) noexcept { return fastmath::exp (x); }
+};
+
 /** A state-variable filter whose g and k this synthesis sets itself, sample by sample where the
     cutoff moves: g = tan(pi·min(0.45·sr, max(f, 10))/sr). */
 struct SynthFilter
@@ -20,13 +39,15 @@ struct SynthFilter
     StateVariableFilter filter;
 
     void set (float g, float k) noexcept { filter.setCoefficients (g, k); }
+    void setAs (const SynthFilter& other) noexcept { filter.copyCoefficients (other.filter); }
     float low (float x) noexcept { return filter.tickLow (x); }
     float band (float x) noexcept { return filter.tickBand (x); }
 };
 
+template <typename M>
 float filterG (double hz, double sr) noexcept
 {
-    return static_cast<float> (std::tan (pi<double> * std::min (0.45 * sr, std::max (hz, 10.0)) / sr));
+    return static_cast<float> (M::tan (pi<double> * std::min (0.45 * sr, std::max (hz, 10.0)) / sr));
 }
 
 double smoothstep (double x) noexcept
@@ -35,11 +56,21 @@ double smoothstep (double x) noexcept
     return (3.0 - 2.0 * x) * x * x;
 }
 
-/** Advances a phase in cycles and keeps it within 0..1. */
+/** Advances a phase in cycles and keeps it within 0..1: phase − floor(phase), which for a
+    phase in 0..2 (any increment below one cycle) is one subtraction of 1 or none. */
 void advance (double& phase, double increment) noexcept
 {
     phase += increment;
-    phase -= std::floor (phase);
+    if (phase >= 1.0)
+    {
+        phase -= 1.0;
+        if (phase >= 1.0)
+            phase -= std::floor (phase);
+    }
+    else if (phase < 0.0)
+    {
+        phase -= std::floor (phase);
+    }
 }
 
 /** The noise of one channel: seeded from the kind and the channel, warmed by eight steps. */
@@ -79,6 +110,7 @@ struct Canvas
     }
 };
 
+template <typename M>
 void whoosh (Canvas& c)
 {
     NoiseGenerator noise[2] = { channelNoise (BlortKind::whoosh, 0), channelNoise (BlortKind::whoosh, 1) };
@@ -90,18 +122,21 @@ void whoosh (Canvas& c)
         if (c.stopsAt (j))
             return;
         const double p = c.position (j);
-        const double s = std::max (0.0, std::sin (pi<double> * p)); // both filters open and close once
-        const float gBand = filterG (250.0 * std::exp (log18 * s), c.sr);
-        const float gLow = filterG (1500.0 * std::exp (log6 * s), c.sr);
+        const double s = std::max (0.0, M::sin (pi<double> * p)); // both filters open and close once
+        const float gBand = filterG<M> (250.0 * M::exp (log18 * s), c.sr);
+        const float gLow = filterG<M> (1500.0 * M::exp (log6 * s), c.sr);
         const double amplitude = std::pow (s, 1.6) * 1.4;
         const double angle = ((2.0 * p - 1.0) * 0.3 + 0.5) * pi<double> / 2.0; // a sweep from left to right
-        const double gain[2] = { std::cos (angle), std::sin (angle) };
+        const double gain[2] = { M::cos (angle), M::sin (angle) };
+
+        bandPass[0].set (gBand, 0.7692308f);
+        lowPass[0].set (gLow, 1.4144272f);
+        bandPass[1].setAs (bandPass[0]);
+        lowPass[1].setAs (lowPass[0]);
 
         double out[2];
         for (int ch = 0; ch < 2; ++ch)
         {
-            bandPass[ch].set (gBand, 0.7692308f);
-            lowPass[ch].set (gLow, 1.4144272f);
             const float x = noise[ch].bipolar();
             out[ch] = lowPass[ch].low (bandPass[ch].band (x)) * amplitude * gain[ch];
         }
@@ -109,6 +144,7 @@ void whoosh (Canvas& c)
     }
 }
 
+template <typename M>
 void reese (Canvas& c)
 {
     // Three detuned sawtooths per channel through a slowly sweeping low-pass, over a sub sine.
@@ -121,7 +157,8 @@ void reese (Canvas& c)
     SynthFilter first[2], second[2];
     const double log30769 = std::log (3.0769231);
 
-    auto saw = [] (double phase) { return 2.0 * (phase - std::floor (phase)) - 1.0; };
+    // The phases stay within 0..1 (see advance), where floor(phase) is 0.
+    auto saw = [] (double phase) { return 2.0 * phase - 1.0; };
 
     for (int j = 0; j < c.N; ++j)
     {
@@ -129,7 +166,7 @@ void reese (Canvas& c)
             return;
         const double t = c.time (j);
         advance (sub, 25.0 / c.sr);
-        const double subSine = std::sin (twoPi<double> * sub);
+        const double subSine = M::sin (twoPi<double> * sub);
         const double envelope = smoothstep (t / 0.018);
 
         double out[2];
@@ -140,8 +177,8 @@ void reese (Canvas& c)
             advance (saw2[ch], 50.0 * (1.0 + detune2[ch]) / c.sr);
             advance (saw3[ch], 50.0 * (1.0 + detune3[ch]) / c.sr);
 
-            const double sweep = 0.5 * std::sin (twoPi<double> * 0.45 * t + 1.7 * ch) + 0.5;
-            const float g = filterG (260.0 * std::exp (log30769 * sweep), c.sr);
+            const double sweep = 0.5 * M::sin (twoPi<double> * 0.45 * t + 1.7 * ch) + 0.5;
+            const float g = filterG<M> (260.0 * M::exp (log30769 * sweep), c.sr);
             first[ch].set (g, 0.71428573f);
             second[ch].set (g, 1.25f);
             const float filtered = second[ch].low (first[ch].low (static_cast<float> (sum)));
@@ -151,6 +188,7 @@ void reese (Canvas& c)
     }
 }
 
+template <typename M>
 void laserShot (Canvas& c)
 {
     const double seconds = c.N / c.sr;
@@ -164,14 +202,14 @@ void laserShot (Canvas& c)
         if (c.stopsAt (j))
             return;
         const double t = c.time (j);
-        const double f = 4800.0 * std::exp (-t / B) + 200.0;
-        const double modulation = 0.8 * std::exp (-t / (2.0 * B)) * std::sin (twoPi<double> * modulator);
-        const double envelope = std::exp (-t / A) * smoothstep (t / 0.0008);
+        const double f = 4800.0 * M::exp (-t / B) + 200.0;
+        const double modulation = 0.8 * M::exp (-t / (2.0 * B)) * M::sin (twoPi<double> * modulator);
+        const double envelope = M::exp (-t / A) * smoothstep (t / 0.0008);
 
         double out[2];
         for (int ch = 0; ch < 2; ++ch)
         {
-            out[ch] = std::tanh (3.0 * std::sin (twoPi<double> * carrier[ch] + modulation)) * envelope;
+            out[ch] = std::tanh (3.0 * M::sin (twoPi<double> * carrier[ch] + modulation)) * envelope;
             advance (carrier[ch], f / c.sr);
         }
         advance (modulator, 2.01 * f / c.sr);
@@ -179,12 +217,13 @@ void laserShot (Canvas& c)
     }
 }
 
+template <typename M>
 void explosion (Canvas& c)
 {
     const double a = std::min (std::max (0.2 * c.N / c.sr, 0.1), 0.9);
     NoiseGenerator noise[2] = { channelNoise (BlortKind::explosion, 0), channelNoise (BlortKind::explosion, 1) };
     SynthFilter body[2], rumble[2];
-    const float gRumble = filterG (110.0, c.sr);
+    const float gRumble = filterG<M> (110.0, c.sr);
     for (auto& f : rumble)
         f.set (gRumble, 1.4285715f);
     double thump = 0.0;
@@ -194,13 +233,16 @@ void explosion (Canvas& c)
         if (c.stopsAt (j))
             return;
         const double t = c.time (j);
-        const float gBody = filterG (9000.0 * std::exp (-t / (0.5 * a)) + 200.0, c.sr);
-        advance (thump, (50.0 * std::exp (-t / 0.12) + 38.0) / c.sr);
-        const double thumpOut = std::sin (twoPi<double> * thump) * std::exp (-t / (0.8 * a)) * 0.8;
-        const double crackEnvelope = std::exp (-t / 0.006) * 0.8;
-        const double bodyEnvelope = std::exp (-t / a) * 1.5;
-        const double rumbleEnvelope = std::exp (-t / (1.3 * a)) * 1.2;
+        const float gBody = filterG<M> (9000.0 * M::exp (-t / (0.5 * a)) + 200.0, c.sr);
+        advance (thump, (50.0 * M::exp (-t / 0.12) + 38.0) / c.sr);
+        const double thumpOut = M::sin (twoPi<double> * thump) * M::exp (-t / (0.8 * a)) * 0.8;
+        const double crackEnvelope = M::exp (-t / 0.006) * 0.8;
+        const double bodyEnvelope = M::exp (-t / a) * 1.5;
+        const double rumbleEnvelope = M::exp (-t / (1.3 * a)) * 1.2;
         const double attack = smoothstep (t / 0.0005);
+
+        body[0].set (gBody, 1.25f);
+        body[1].setAs (body[0]);
 
         double out[2];
         for (int ch = 0; ch < 2; ++ch)
@@ -208,7 +250,6 @@ void explosion (Canvas& c)
             const float r1 = noise[ch].bipolar();
             const float r2 = noise[ch].bipolar();
             const float r3 = noise[ch].bipolar();
-            body[ch].set (gBody, 1.25f);
             const double crack = r1 * crackEnvelope;
             const double bodyOut = body[ch].low (r2) * bodyEnvelope;
             const double rumbleOut = rumble[ch].low (3.0f * r3) * rumbleEnvelope;
@@ -218,12 +259,13 @@ void explosion (Canvas& c)
     }
 }
 
+template <typename M>
 void impact (Canvas& c)
 {
     const double a = std::min (std::max (0.25 * c.N / c.sr, 0.08), 0.4);
     NoiseGenerator noise[2] = { channelNoise (BlortKind::impact, 0), channelNoise (BlortKind::impact, 1) };
     SynthFilter click[2], thud[2];
-    const float gClick = filterG (1800.0, c.sr), gThud = filterG (140.0, c.sr);
+    const float gClick = filterG<M> (1800.0, c.sr), gThud = filterG<M> (140.0, c.sr);
     for (int ch = 0; ch < 2; ++ch)
     {
         click[ch].set (gClick, 1.4285715f);
@@ -236,10 +278,10 @@ void impact (Canvas& c)
         if (c.stopsAt (j))
             return;
         const double t = c.time (j);
-        advance (phase, (80.0 * std::exp (-t / 0.045) + 45.0) / c.sr); // 125 Hz falling to 45 Hz
-        const double sine = std::sin (twoPi<double> * phase) * std::exp (-t / a);
-        const double clickEnvelope = std::exp (-t / 0.012) * 0.12;
-        const double thudEnvelope = std::exp (-t / (1.2 * a)) * 0.5;
+        advance (phase, (80.0 * M::exp (-t / 0.045) + 45.0) / c.sr); // 125 Hz falling to 45 Hz
+        const double sine = M::sin (twoPi<double> * phase) * M::exp (-t / a);
+        const double clickEnvelope = M::exp (-t / 0.012) * 0.12;
+        const double thudEnvelope = M::exp (-t / (1.2 * a)) * 0.5;
         const double attack = smoothstep (t / 0.0004);
 
         double out[2];
@@ -254,6 +296,7 @@ void impact (Canvas& c)
 }
 
 /** The riser sweep, or played downwards with its own envelope, the downlifter. */
+template <typename M>
 void sweep (Canvas& c, BlortKind kind)
 {
     const bool rising = kind == BlortKind::riser_sweep;
@@ -271,10 +314,12 @@ void sweep (Canvas& c, BlortKind kind)
         const double t = c.time (j);
         const double p = c.position (j);
         const double q = rising ? p : 1.0 - p;
-        const double m = 110.0 * std::exp (logBase * q); // 110 to 1900 Hz
-        const float gBand = filterG (220.0 * std::exp (logBand * q), c.sr);
+        const double m = 110.0 * M::exp (logBase * q); // 110 to 1900 Hz
+        const float gBand = filterG<M> (220.0 * M::exp (logBand * q), c.sr);
         const double amplitude = rising ? p * p : std::pow (1.0 - p, 1.4);
         const double attack = smoothstep (t / 0.005);
+        band[0].set (gBand, 0.5f);
+        band[1].setAs (band[0]);
 
         double out[2];
         for (int ch = 0; ch < 2; ++ch)
@@ -282,9 +327,8 @@ void sweep (Canvas& c, BlortKind kind)
             const double d = spread[ch];
             advance (osc1[ch], 2.0 * m * (1.0 - 0.003 * d) / c.sr);
             advance (osc2[ch], m * (1.0 + 0.004 * d) / c.sr);
-            band[ch].set (gBand, 0.5f);
             const double bandOut = band[ch].band (noise[ch].bipolar());
-            out[ch] = amplitude * (0.25 * std::sin (twoPi<double> * osc1[ch]) + 0.5 * std::sin (twoPi<double> * osc2[ch]) + 2.2 * bandOut) * attack;
+            out[ch] = amplitude * (0.25 * M::sin (twoPi<double> * osc1[ch]) + 0.5 * M::sin (twoPi<double> * osc2[ch]) + 2.2 * bandOut) * attack;
         }
         c.put (j, out[0], out[1]);
     }
@@ -333,9 +377,11 @@ std::uint32_t blortNoiseSeed (BlortKind kind, int channel) noexcept
     return s == 0 ? 0x1234567u : s;
 }
 
-bool synthesiseBlort (BlortKind kind, double seconds, double sampleRate,
-                      std::vector<float>& left, std::vector<float>& right,
-                      const std::atomic<bool>* cancel)
+namespace
+{
+template <typename M>
+bool synthesiseWith (BlortKind kind, double seconds, double sampleRate, std::vector<float>& left,
+                     std::vector<float>& right, const std::atomic<bool>* cancel)
 {
     if (cancelRaised (cancel))
         return false;
@@ -351,19 +397,33 @@ bool synthesiseBlort (BlortKind kind, double seconds, double sampleRate,
     Canvas canvas { N, sampleRate, left, right, cancel };
     switch (kind)
     {
-        case BlortKind::whoosh: whoosh (canvas); break;
-        case BlortKind::reese: reese (canvas); break;
-        case BlortKind::laser_shot: laserShot (canvas); break;
-        case BlortKind::explosion: explosion (canvas); break;
-        case BlortKind::impact: impact (canvas); break;
+        case BlortKind::whoosh: whoosh<M> (canvas); break;
+        case BlortKind::reese: reese<M> (canvas); break;
+        case BlortKind::laser_shot: laserShot<M> (canvas); break;
+        case BlortKind::explosion: explosion<M> (canvas); break;
+        case BlortKind::impact: impact<M> (canvas); break;
         case BlortKind::riser_sweep:
-        case BlortKind::downlifter: sweep (canvas, kind); break;
+        case BlortKind::downlifter: sweep<M> (canvas, kind); break;
         case BlortKind::sample: return true;
     }
     if (canvas.cancelled)
         return false;
     finish (canvas);
     return ! canvas.cancelled;
+}
+} // namespace
+
+bool synthesiseBlort (BlortKind kind, double seconds, double sampleRate,
+                      std::vector<float>& left, std::vector<float>& right,
+                      const std::atomic<bool>* cancel)
+{
+    return synthesiseWith<QuickMath> (kind, seconds, sampleRate, left, right, cancel);
+}
+
+bool synthesiseBlortWithLibraryMath (BlortKind kind, double seconds, double sampleRate,
+                                     std::vector<float>& left, std::vector<float>& right)
+{
+    return synthesiseWith<LibraryMath> (kind, seconds, sampleRate, left, right, nullptr);
 }
 
 } // namespace pk::drop

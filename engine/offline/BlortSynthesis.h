@@ -22,4 +22,9 @@ bool synthesiseBlort (BlortKind kind, double seconds, double sampleRate,
                       std::vector<float>& left, std::vector<float>& right,
                       const std::atomic<bool>* cancel = nullptr);
 
+/** The same sounds made with the C library's sin, cos, tan and exp in place of the quicker
+    forms synthesiseBlort uses (kernels/FastMath.h): the reference that tests hold it to. */
+bool synthesiseBlortWithLibraryMath (BlortKind kind, double seconds, double sampleRate,
+                                     std::vector<float>& left, std::vector<float>& right);
+
 } // namespace pk::drop

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -297,6 +298,56 @@ TEST (BlortSynthesisGolden, MatchesTheReferenceExcerpts)
         for (int i = 0; i < 6; ++i)
             EXPECT_NEAR (samples[i], row->samples[i], 2e-5f) << nameOf (kind) << " excerpt " << i;
         EXPECT_NEAR (energy, row->energy, 1e-4 * row->energy) << nameOf (kind);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// The renders' synthesis uses quick inline forms of sin, cos, tan and exp; the C library's give
+// the reference. The sounds may differ in the last bit of a float sample now and then, and the
+// difference stays more than 120 dB under the sound, at every length and rate.
+TEST (BlortSynthesisQuickMath, StaysWithinMinus120DecibelsOfTheLibraryMathSound)
+{
+    struct Case
+    {
+        double seconds;
+        double rate;
+    };
+    for (const Case c : { Case { 0.25, sr }, Case { 2.0, sr }, Case { 3.0, 44100.0 }, Case { 1.0, 96000.0 }, Case { 0.4, 8000.0 } })
+    {
+        for (auto kind : builtInKinds)
+        {
+            const auto fast = synth (kind, c.seconds, c.rate);
+            Sound reference;
+            ASSERT_TRUE (pk::drop::synthesiseBlortWithLibraryMath (kind, c.seconds, c.rate, reference.left, reference.right));
+            ASSERT_EQ (fast.left.size(), reference.left.size());
+
+            double signal = 0.0, difference = 0.0, worst = 0.0;
+            int differing = 0;
+            for (std::size_t i = 0; i < fast.left.size(); ++i)
+            {
+                for (const auto& [a, b] : { std::pair { fast.left[i], reference.left[i] }, std::pair { fast.right[i], reference.right[i] } })
+                {
+                    signal += static_cast<double> (b) * b;
+                    const double d = static_cast<double> (a) - b;
+                    difference += d * d;
+                    worst = std::max (worst, std::abs (d));
+                    differing += a != b ? 1 : 0;
+                }
+            }
+            const auto label = nameOf (kind) + " " + std::to_string (c.seconds) + " s at " + std::to_string (c.rate);
+            if (c.seconds == 2.0 && differing == 0)
+                std::printf ("[ quick    ] %s: bit for bit the same\n", nameOf (kind).c_str());
+            else if (c.seconds == 2.0)
+                std::printf ("[ quick    ] %s: %d of %zu samples differ, worst %.1f dB under the peak\n", nameOf (kind).c_str(),
+                             differing, 2 * fast.left.size(), 20.0 * std::log10 (worst / 0.85));
+            ASSERT_GT (signal, 0.0) << label;
+            EXPECT_LT (10.0 * std::log10 (std::max (difference, 1.0e-300) / signal), -120.0) << label;
+            EXPECT_LT (20.0 * std::log10 (std::max (worst, 1.0e-300) / 0.85), -120.0) << label << ", " << differing << " samples differ";
+        }
     }
 }
 

@@ -193,6 +193,51 @@ TEST (RenderMemory, FullDropStaysUnderSixtyFourMebibytes)
     EXPECT_GT (peak, static_cast<long long> (samples * 2 * sizeof (float))); // the meter saw the output
 }
 
+/** A vocal of `seconds` made of the 4 s synthetic vocal over and over (the render's memory
+    depends on the lengths, not on what is said). */
+TestVocal repeatedVocal (const SyntheticVocal& voice, double seconds)
+{
+    const auto n = static_cast<std::size_t> (std::llround (seconds * sr));
+    TestVocal vocal;
+    vocal.left.resize (n);
+    vocal.right.resize (n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        vocal.left[i] = voice.left[i % voice.left.size()];
+        vocal.right[i] = voice.right[i % voice.right.size()];
+    }
+    return vocal;
+}
+
+// The full drop's peak grows with its vocal by little more than the tracks it must hold: a
+// 300 s vocal renders in well under 512 MiB.
+TEST (RenderMemory, FullDropWithALongVocalStaysWithinItsBudget)
+{
+    PK_SKIP_UNLESS_BYTES_ARE_METERED();
+    const auto voice = makeSyntheticVocal (4.0, sr);
+    const auto sample = makeFullDropSample (sr);
+    const auto treatment = makeFullDropTreatment();
+
+    struct Case
+    {
+        double seconds;
+        long long limitMiB;
+    };
+    for (const Case c : { Case { 64.0, 128 }, Case { 300.0, 512 } })
+    {
+        const auto vocal = repeatedVocal (voice, c.seconds);
+        auto input = inputFor (vocal, treatment);
+        input.sampleProvider = [&] (const std::string&) { return &sample; };
+
+        std::size_t samples = 0;
+        const auto peak = peakOfRender (input, samples);
+        std::cout << "[ memory   ] full drop, " << c.seconds << " s vocal: " << peak / (1024 * 1024) << " MiB peak for "
+                  << samples << " samples\n";
+        EXPECT_GT (samples, static_cast<std::size_t> (c.seconds * sr));
+        EXPECT_LT (peak, c.limitMiB * 1024 * 1024) << c.seconds << " s";
+    }
+}
+
 TEST (RenderMemory, EveryPresetDropStaysUnderSixtyFourMebibytes)
 {
     PK_SKIP_UNLESS_BYTES_ARE_METERED();
