@@ -7,8 +7,10 @@
 // hold. They do not give the C library's bits, so a sound made with them can differ from one
 // made with std::sin and friends in the last bit of a float sample now and then.
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 namespace pk::drop::fastmath
@@ -145,5 +147,79 @@ inline double exp (double x) noexcept
         return p * powerOfTwo (k - 1) * 2.0;
     return p * powerOfTwo (k);
 }
+
+/** ln(x) for x > 0; NaN for x < 0 or NaN, −infinity at 0, as the C library gives. */
+inline double log (double x) noexcept
+{
+    if (! (x >= 2.2250738585072014e-308) || x > 1.7976931348623157e308)
+    {
+        // Zero, subnormals, negatives, NaN and infinity are outside what the synthesis asks.
+        if (x == 0.0)
+            return -std::numeric_limits<double>::infinity();
+        if (! (x > 0.0))
+            return std::numeric_limits<double>::quiet_NaN();
+        if (x > 1.7976931348623157e308)
+            return x;
+        return log (x * 18014398509481984.0) - 37.429947750237048; // x·2^54, minus 54·ln 2
+    }
+
+    // x = 2^e·m with m in [√½, √2); ln m = 2·atanh(f) with f = (m − 1)/(m + 1), |f| ≤ 0.172,
+    // by its series to the 19th power (remainder below 2e-16 of ln m).
+    std::uint64_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    auto e = static_cast<std::int64_t> ((bits >> 52) & 0x7ff) - 1023;
+    bits = (bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull;
+    double m;
+    std::memcpy (&m, &bits, sizeof m);
+    if (m > 1.4142135623730951)
+    {
+        m *= 0.5;
+        ++e;
+    }
+    const double f = (m - 1.0) / (m + 1.0);
+    const double z = f * f;
+    double series = 1.0 / 19.0;
+    for (const double term : { 1.0 / 17.0, 1.0 / 15.0, 1.0 / 13.0, 1.0 / 11.0, 1.0 / 9.0, 1.0 / 7.0, 1.0 / 5.0, 1.0 / 3.0, 1.0 })
+        series = series * z + term;
+    constexpr double ln2High = 6.93147180369123816490e-01, ln2Low = 1.90821492927058770002e-10;
+    const auto ed = static_cast<double> (e);
+    return ed * ln2High + (2.0 * f * series + ed * ln2Low);
+}
+
+/** x^y for x > 0 (and 0 for x = 0 with y > 0); other cases go to the C library. */
+inline double pow (double x, double y) noexcept
+{
+    if (x > 0.0 && x <= 1.7976931348623157e308)
+        return exp (y * log (x));
+    if (x == 0.0 && y > 0.0)
+        return 0.0;
+    return std::pow (x, y);
+}
+
+/** e^(f(j)) for j = 0, 1, 2, … where f is a straight line in j: one multiplication per step,
+    the value taken afresh from exp every 256 steps (and whenever j does not follow on), so the
+    rounding of the products never adds up to more than a few hundred units in the last place. */
+template <typename Exponent>
+class ExpSeries
+{
+public:
+    explicit ExpSeries (Exponent exponentOf) noexcept
+        : exponent (exponentOf), ratio (fastmath::exp (exponentOf (1) - exponentOf (0)))
+    {
+    }
+
+    double at (int j) noexcept
+    {
+        value = (j & 255) == 0 || j != expected ? fastmath::exp (exponent (j)) : value * ratio;
+        expected = j + 1;
+        return value;
+    }
+
+private:
+    Exponent exponent;
+    double ratio;
+    double value = 0.0;
+    int expected = -1;
+};
 
 } // namespace pk::drop::fastmath

@@ -5,12 +5,14 @@
 // arithmetic the scalar code would, in the same order, so the results are bit for bit those
 // of the scalar form: SSE rounds each packed operation as it rounds the single one.
 
+#include <cstdint>
 #include <cstring>
 
 namespace pk::drop
 {
 
 using Float4 = float __attribute__ ((vector_size (16)));
+using Int4 = std::int32_t __attribute__ ((vector_size (16)));
 
 inline Float4 loadFloat4 (const float* p) noexcept
 {

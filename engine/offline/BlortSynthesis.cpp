@@ -3,6 +3,7 @@
 #include "kernels/CancelSlices.h"
 #include "kernels/DspBasics.h"
 #include "kernels/FastMath.h"
+#include "kernels/FloatLanes.h"
 #include "kernels/Filters.h"
 #include "kernels/MathConstants.h"
 
@@ -21,6 +22,16 @@ struct LibraryMath
     static double cos (double x) noexcept { return std::cos (x); }
     static double tan (double x) noexcept { return std::tan (x); }
     static double exp (double x) noexcept { return std::exp (x); }
+    static double pow (double x, double y) noexcept { return std::pow (x, y); }
+
+    /** e^(f(j)) for a straight line f in j. */
+    template <typename Exponent>
+    struct ExpSeries
+    {
+        Exponent exponent;
+        explicit ExpSeries (Exponent f) noexcept : exponent (f) {}
+        double at (int j) noexcept { return std::exp (exponent (j)); }
+    };
 };
 
 /** The same functions in the quicker inline forms the renders use. */
@@ -30,6 +41,10 @@ struct QuickMath
     static double cos (double x) noexcept { return fastmath::cos (x); }
     static double tan (double x) noexcept { return fastmath::tan (x); }
     static double exp (double x) noexcept { return fastmath::exp (x); }
+    static double pow (double x, double y) noexcept { return fastmath::pow (x, y); }
+
+    template <typename Exponent>
+    using ExpSeries = fastmath::ExpSeries<Exponent>;
 };
 
 /** A state-variable filter whose g and k this synthesis sets itself, sample by sample where the
@@ -43,6 +58,14 @@ struct SynthFilter
     float low (float x) noexcept { return filter.tickLow (x); }
     float band (float x) noexcept { return filter.tickBand (x); }
 };
+
+/** exp(−t/τ) at t = j/sr, sample by sample. */
+template <typename M>
+auto decay (double tau, double sr) noexcept
+{
+    const auto exponent = [tau, sr] (int j) noexcept { return -(j / sr) / tau; };
+    return typename M::template ExpSeries<decltype (exponent)> (exponent);
+}
 
 template <typename M>
 float filterG (double hz, double sr) noexcept
@@ -125,7 +148,7 @@ void whoosh (Canvas& c)
         const double s = std::max (0.0, M::sin (pi<double> * p)); // both filters open and close once
         const float gBand = filterG<M> (250.0 * M::exp (log18 * s), c.sr);
         const float gLow = filterG<M> (1500.0 * M::exp (log6 * s), c.sr);
-        const double amplitude = std::pow (s, 1.6) * 1.4;
+        const double amplitude = M::pow (s, 1.6) * 1.4;
         const double angle = ((2.0 * p - 1.0) * 0.3 + 0.5) * pi<double> / 2.0; // a sweep from left to right
         const double gain[2] = { M::cos (angle), M::sin (angle) };
 
@@ -196,15 +219,16 @@ void laserShot (Canvas& c)
     const double B = std::min (0.18 * seconds, 0.07);               // pitch time constant
     double carrier[2] = { 0.0, 0.04 };
     double modulator = 0.0;
+    auto pitchDecay = decay<M> (B, c.sr), modulationDecay = decay<M> (2.0 * B, c.sr), amplitudeDecay = decay<M> (A, c.sr);
 
     for (int j = 0; j < c.N; ++j)
     {
         if (c.stopsAt (j))
             return;
         const double t = c.time (j);
-        const double f = 4800.0 * M::exp (-t / B) + 200.0;
-        const double modulation = 0.8 * M::exp (-t / (2.0 * B)) * M::sin (twoPi<double> * modulator);
-        const double envelope = M::exp (-t / A) * smoothstep (t / 0.0008);
+        const double f = 4800.0 * pitchDecay.at (j) + 200.0;
+        const double modulation = 0.8 * modulationDecay.at (j) * M::sin (twoPi<double> * modulator);
+        const double envelope = amplitudeDecay.at (j) * smoothstep (t / 0.0008);
 
         double out[2];
         for (int ch = 0; ch < 2; ++ch)
@@ -227,18 +251,20 @@ void explosion (Canvas& c)
     for (auto& f : rumble)
         f.set (gRumble, 1.4285715f);
     double thump = 0.0;
+    auto bodySweep = decay<M> (0.5 * a, c.sr), thumpSweep = decay<M> (0.12, c.sr), thumpDecay = decay<M> (0.8 * a, c.sr),
+         crackDecay = decay<M> (0.006, c.sr), bodyDecay = decay<M> (a, c.sr), rumbleDecay = decay<M> (1.3 * a, c.sr);
 
     for (int j = 0; j < c.N; ++j)
     {
         if (c.stopsAt (j))
             return;
         const double t = c.time (j);
-        const float gBody = filterG<M> (9000.0 * M::exp (-t / (0.5 * a)) + 200.0, c.sr);
-        advance (thump, (50.0 * M::exp (-t / 0.12) + 38.0) / c.sr);
-        const double thumpOut = M::sin (twoPi<double> * thump) * M::exp (-t / (0.8 * a)) * 0.8;
-        const double crackEnvelope = M::exp (-t / 0.006) * 0.8;
-        const double bodyEnvelope = M::exp (-t / a) * 1.5;
-        const double rumbleEnvelope = M::exp (-t / (1.3 * a)) * 1.2;
+        const float gBody = filterG<M> (9000.0 * bodySweep.at (j) + 200.0, c.sr);
+        advance (thump, (50.0 * thumpSweep.at (j) + 38.0) / c.sr);
+        const double thumpOut = M::sin (twoPi<double> * thump) * thumpDecay.at (j) * 0.8;
+        const double crackEnvelope = crackDecay.at (j) * 0.8;
+        const double bodyEnvelope = bodyDecay.at (j) * 1.5;
+        const double rumbleEnvelope = rumbleDecay.at (j) * 1.2;
         const double attack = smoothstep (t / 0.0005);
 
         body[0].set (gBody, 1.25f);
@@ -272,16 +298,17 @@ void impact (Canvas& c)
         thud[ch].set (gThud, 1.25f);
     }
     double phase = 0.0;
+    auto pitchDecay = decay<M> (0.045, c.sr), sineDecay = decay<M> (a, c.sr), clickDecay = decay<M> (0.012, c.sr), thudDecay = decay<M> (1.2 * a, c.sr);
 
     for (int j = 0; j < c.N; ++j)
     {
         if (c.stopsAt (j))
             return;
         const double t = c.time (j);
-        advance (phase, (80.0 * M::exp (-t / 0.045) + 45.0) / c.sr); // 125 Hz falling to 45 Hz
-        const double sine = M::sin (twoPi<double> * phase) * M::exp (-t / a);
-        const double clickEnvelope = M::exp (-t / 0.012) * 0.12;
-        const double thudEnvelope = M::exp (-t / (1.2 * a)) * 0.5;
+        advance (phase, (80.0 * pitchDecay.at (j) + 45.0) / c.sr); // 125 Hz falling to 45 Hz
+        const double sine = M::sin (twoPi<double> * phase) * sineDecay.at (j);
+        const double clickEnvelope = clickDecay.at (j) * 0.12;
+        const double thudEnvelope = thudDecay.at (j) * 0.5;
         const double attack = smoothstep (t / 0.0004);
 
         double out[2];
@@ -306,6 +333,15 @@ void sweep (Canvas& c, BlortKind kind)
     double osc1[2] = { 0.25, 0.25 };
     double osc2[2] = { 0.0, 0.0 };
     const double logBase = std::log (17.272728), logBand = std::log (40.909092);
+    // Both sweeps are exponentials of the position q, a straight line in j.
+    const auto q = [&c, rising] (int j) noexcept {
+        const double p = c.position (j);
+        return rising ? p : 1.0 - p;
+    };
+    const auto baseExponent = [&q, logBase] (int j) noexcept { return logBase * q (j); };
+    const auto bandExponent = [&q, logBand] (int j) noexcept { return logBand * q (j); };
+    typename M::template ExpSeries<decltype (baseExponent)> baseSweep (baseExponent);
+    typename M::template ExpSeries<decltype (bandExponent)> bandSweep (bandExponent);
 
     for (int j = 0; j < c.N; ++j)
     {
@@ -313,10 +349,9 @@ void sweep (Canvas& c, BlortKind kind)
             return;
         const double t = c.time (j);
         const double p = c.position (j);
-        const double q = rising ? p : 1.0 - p;
-        const double m = 110.0 * M::exp (logBase * q); // 110 to 1900 Hz
-        const float gBand = filterG<M> (220.0 * M::exp (logBand * q), c.sr);
-        const double amplitude = rising ? p * p : std::pow (1.0 - p, 1.4);
+        const double m = 110.0 * baseSweep.at (j); // 110 to 1900 Hz
+        const float gBand = filterG<M> (220.0 * bandSweep.at (j), c.sr);
+        const double amplitude = rising ? p * p : M::pow (1.0 - p, 1.4);
         const double attack = smoothstep (t / 0.005);
         band[0].set (gBand, 0.5f);
         band[1].setAs (band[0]);
@@ -337,18 +372,32 @@ void sweep (Canvas& c, BlortKind kind)
 /** Normalises to a peak of 0.85, fades the last 5 ms to 0 and sanitises. */
 void finish (Canvas& c)
 {
-    float peak = 0.0f;
-    for (int j = 0; j < c.N; ++j)
+    // The largest magnitude, four samples at a time (a NaN is passed over, as by std::max).
+    Float4 peaks {};
+    const auto keep = [&peaks] (Float4 x) noexcept {
+        const Float4 magnitude = (Float4) ((Int4) x & 0x7fffffff);
+        peaks = magnitude > peaks ? magnitude : peaks;
+    };
+    int j = 0;
+    for (; j + 4 <= c.N; j += 4)
     {
-        if (c.stopsAt (j))
+        if (c.stopsAt (j)) // every 4096th sample, a multiple of 4
             return;
+        keep (loadFloat4 (c.left.data() + j));
+        keep (loadFloat4 (c.right.data() + j));
+    }
+    float peak = 0.0f;
+    for (int lane = 0; lane < 4; ++lane)
+        peak = std::max (peak, peaks[lane]);
+    for (; j < c.N; ++j)
+    {
         const auto i = static_cast<std::size_t> (j);
         peak = std::max ({ peak, std::abs (c.left[i]), std::abs (c.right[i]) });
     }
     const double scale = peak > 1e-9f ? 0.85 / peak : 0.0; // a silent result stays silent
 
     const int F = std::clamp (static_cast<int> (std::lround (c.sr * 0.005)), 1, c.N);
-    for (int j = 0; j < c.N; ++j)
+    for (j = 0; j < c.N; ++j)
     {
         if (c.stopsAt (j))
             return;

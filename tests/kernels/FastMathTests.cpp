@@ -62,4 +62,43 @@ TEST (FastMath, ExponentialMatchesTheLibraryOverEveryNormalResult)
     EXPECT_NEAR (fm::exp (-740.0) / std::exp (-740.0), 1.0, 1.0e-6);
 }
 
+TEST (FastMath, LogarithmAndPowerMatchTheLibrary)
+{
+    double worst = 0.0;
+    sweep (1.0e-300, 1.0, 100000, [&] (double x) { worst = std::max (worst, std::abs (fm::log (x) - std::log (x)) / std::max (1.0, std::abs (std::log (x)))); });
+    sweep (1.0, 1.0e300, 100000, [&] (double x) { worst = std::max (worst, std::abs (fm::log (x) - std::log (x)) / std::max (1.0, std::abs (std::log (x)))); });
+    sweep (0.5, 2.0, 100000, [&] (double x) { worst = std::max (worst, std::abs (fm::log (x) - std::log (x))); });
+    EXPECT_LT (worst, 4.0e-16);
+    EXPECT_EQ (fm::log (1.0), 0.0);
+    EXPECT_EQ (fm::log (0.0), -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE (std::isnan (fm::log (-1.0)));
+    EXPECT_NEAR (fm::log (1.0e-310), std::log (1.0e-310), 1.0e-12);
+
+    // The synthesis raises 0..1 to the powers 1.4 and 1.6.
+    double worstPower = 0.0;
+    for (const double y : { 1.4, 1.6 })
+        sweep (1.0e-12, 1.0, 100000, [&] (double x) { worstPower = std::max (worstPower, std::abs (fm::pow (x, y) / std::pow (x, y) - 1.0)); });
+    EXPECT_LT (worstPower, 1.0e-14);
+    EXPECT_EQ (fm::pow (0.0, 1.6), 0.0);
+    EXPECT_EQ (fm::pow (1.0, 1.6), 1.0);
+}
+
+TEST (FastMath, ExponentialSeriesFollowsExpAlongAStraightLine)
+{
+    // Long runs, rising and falling, and a jump in j (which takes the value afresh).
+    for (const double slope : { -1.0 / (0.006 * 48000.0), -1.0 / (3.0 * 48000.0), 2.9 / 150000.0 })
+    {
+        const auto exponent = [slope] (int j) noexcept { return 0.25 + slope * j; };
+        fm::ExpSeries<decltype (exponent)> series (exponent);
+        double worst = 0.0;
+        for (int j = 0; j < 150000; ++j)
+            worst = std::max (worst, std::abs (series.at (j) / std::exp (exponent (j)) - 1.0));
+        EXPECT_NEAR (series.at (777777), std::exp (exponent (777777)), 1.0e-15 * std::exp (exponent (777777)));
+        if (slope * 150000.0 > -700.0)
+        {
+            EXPECT_LT (worst, 2.0e-13) << slope;
+        }
+    }
+}
+
 } // namespace
