@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+#include <utility>
 
 namespace pk::drop
 {
@@ -246,23 +247,75 @@ bool renderPlacedBlort (const ScheduledBlort& scheduled,
         && applyWidth (left, right, blort.width, sr, cancel) && applyPan (left, right, blort.pan, blort.panEnd, cancel);
 }
 
+namespace
+{
+/** The track samples a scheduled Blort can reach: from its first sample for as many samples as
+    its block holds (its placed sound is never longer), within 0 .. trackLength. */
+std::pair<std::int64_t, std::int64_t> reach (const ScheduledBlort& scheduled, int preRoll, std::int64_t trackLength, double sr) noexcept
+{
+    const std::int64_t first = preRoll + secondsToSamples (scheduled.start, sr);
+    const std::int64_t n = std::max<std::int64_t> (1, secondsToSamples (scheduled.end - scheduled.start, sr));
+    return { std::clamp<std::int64_t> (first, 0, trackLength), std::clamp<std::int64_t> (first + n, 0, trackLength) };
+}
+
+/** Makes a send window span the reach of every Blort that feeds it (zeros). */
+bool sizeSend (TrackWindow& send, const std::vector<ScheduledBlort>& blorts, bool (*feeds) (const SoundBlock&), int preRoll,
+               std::int64_t trackLength, double sr, const std::atomic<bool>* cancel)
+{
+    std::int64_t from = trackLength, to = 0;
+    for (const auto& b : blorts)
+    {
+        if (! feeds (*b.blort))
+            continue;
+        const auto [lo, hi] = reach (b, preRoll, trackLength, sr);
+        if (lo < hi)
+        {
+            from = std::min (from, lo);
+            to = std::max (to, hi);
+        }
+    }
+    send.offset = std::min (from, to);
+    return sizeTrack (send.left, to - send.offset, cancel) && sizeTrack (send.right, to - send.offset, cancel);
+}
+
+/** Widens a window to hold the track samples from .. to - 1 (new samples 0). */
+void cover (TrackWindow& window, std::int64_t from, std::int64_t to)
+{
+    if (from >= to || (from >= window.offset && to <= window.end()))
+        return;
+    const std::int64_t newFrom = window.empty() ? from : std::min (from, window.offset);
+    const std::int64_t newTo = window.empty() ? to : std::max (to, window.end());
+    for (auto* channel : { &window.left, &window.right })
+    {
+        std::vector<float> wider (static_cast<std::size_t> (newTo - newFrom), 0.0f);
+        std::copy (channel->begin(), channel->end(), wider.begin() + (window.offset - newFrom));
+        channel->swap (wider);
+    }
+    window.offset = newFrom;
+}
+
+bool feedsReverb (const SoundBlock& b) { return b.reverbSend > 0.0f; }
+bool feedsEcho (const SoundBlock& b) { return b.echoSend > 0.0f; }
+} // namespace
+
 bool placeBlorts (const std::vector<ScheduledBlort>& blorts,
                   int preRoll,
                   int trackLength,
                   double sr,
                   const RenderInput& input,
-                  BlortBus& bus)
+                  BlortBus& bus,
+                  std::int64_t busCapacity)
 {
     const auto length = static_cast<std::size_t> (std::max (0, trackLength));
     const auto samples = static_cast<std::int64_t> (length);
-    bus.reverbUsed = std::any_of (blorts.begin(), blorts.end(), [] (const ScheduledBlort& b) { return b.blort->reverbSend > 0.0f; });
-    bus.echoUsed = std::any_of (blorts.begin(), blorts.end(), [] (const ScheduledBlort& b) { return b.blort->echoSend > 0.0f; });
+    bus.reverbUsed = std::any_of (blorts.begin(), blorts.end(), [] (const ScheduledBlort& b) { return feedsReverb (*b.blort); });
+    bus.echoUsed = std::any_of (blorts.begin(), blorts.end(), [] (const ScheduledBlort& b) { return feedsEcho (*b.blort); });
     const auto* cancel = input.cancel;
-    if (! (sizeTrack (bus.left, samples, cancel) && sizeTrack (bus.right, samples, cancel)))
+    if (! (sizeTrack (bus.left, samples, cancel, busCapacity) && sizeTrack (bus.right, samples, cancel, busCapacity)))
         return false;
-    if (bus.reverbUsed && ! (sizeTrack (bus.reverbLeft, samples, cancel) && sizeTrack (bus.reverbRight, samples, cancel)))
+    if (bus.reverbUsed && ! sizeSend (bus.reverb, blorts, feedsReverb, preRoll, samples, sr, cancel))
         return false;
-    if (bus.echoUsed && ! (sizeTrack (bus.echoLeft, samples, cancel) && sizeTrack (bus.echoRight, samples, cancel)))
+    if (bus.echoUsed && ! sizeSend (bus.echo, blorts, feedsEcho, preRoll, samples, sr, cancel))
         return false;
 
     const RenderControl control { input.cancel, nullptr };
@@ -280,8 +333,6 @@ bool placeBlorts (const std::vector<ScheduledBlort>& blorts,
 
         const SoundBlock& blort = *scheduled.blort;
         const std::int64_t first = preRoll + secondsToSamples (scheduled.start, sr);
-        auto& targetLeft = scheduled.track != nullptr ? scheduled.track->left : bus.left;
-        auto& targetRight = scheduled.track != nullptr ? scheduled.track->right : bus.right;
         const float reverbSend = blort.reverbSend;
         const float echoSend = blort.echoSend;
 
@@ -289,30 +340,76 @@ bool placeBlorts (const std::vector<ScheduledBlort>& blorts,
         const auto n = static_cast<std::int64_t> (left.size());
         const std::int64_t from = std::max<std::int64_t> (0, -first);
         const std::int64_t to = std::min<std::int64_t> (n, static_cast<std::int64_t> (length) - first);
-        const bool mixed = forEachSlice (std::max<std::int64_t> (0, to - from), input.cancel, [&] (std::int64_t sliceFrom, std::int64_t sliceTo) {
-        for (std::int64_t j = from + sliceFrom; j < from + sliceTo; ++j)
+        if (to <= from)
+            continue;
+
+        // A Blort with a track of its own keeps its placed sound until the track is sized.
+        TrackWindow* placed = scheduled.track != nullptr ? &scheduled.track->placed : nullptr;
+        if (placed != nullptr)
         {
-            const auto t = static_cast<std::size_t> (first + j);
-            const float l = sanitiseSample (left[static_cast<std::size_t> (j)]);
-            const float r = sanitiseSample (right[static_cast<std::size_t> (j)]);
-            targetLeft[t] += l;
-            targetRight[t] += r;
-            if (reverbSend > 0.0f)
+            placed->offset = first + from;
+            if (! (sizeTrack (placed->left, to - from, cancel) && sizeTrack (placed->right, to - from, cancel)))
+                return false;
+        }
+        if (reverbSend > 0.0f)
+            cover (bus.reverb, first + from, first + to);
+        if (echoSend > 0.0f)
+            cover (bus.echo, first + from, first + to);
+
+        const bool mixed = forEachSlice (to - from, input.cancel, [&] (std::int64_t sliceFrom, std::int64_t sliceTo) {
+            for (std::int64_t j = from + sliceFrom; j < from + sliceTo; ++j)
             {
-                bus.reverbLeft[t] += reverbSend * l;
-                bus.reverbRight[t] += reverbSend * r;
+                const std::int64_t t = first + j;
+                const float l = sanitiseSample (left[static_cast<std::size_t> (j)]);
+                const float r = sanitiseSample (right[static_cast<std::size_t> (j)]);
+                if (placed != nullptr)
+                {
+                    placed->left[static_cast<std::size_t> (j - from)] = l;
+                    placed->right[static_cast<std::size_t> (j - from)] = r;
+                }
+                else
+                {
+                    bus.left[static_cast<std::size_t> (t)] += l;
+                    bus.right[static_cast<std::size_t> (t)] += r;
+                }
+                if (reverbSend > 0.0f)
+                {
+                    bus.reverb.left[static_cast<std::size_t> (t - bus.reverb.offset)] += reverbSend * l;
+                    bus.reverb.right[static_cast<std::size_t> (t - bus.reverb.offset)] += reverbSend * r;
+                }
+                if (echoSend > 0.0f)
+                {
+                    bus.echo.left[static_cast<std::size_t> (t - bus.echo.offset)] += echoSend * l;
+                    bus.echo.right[static_cast<std::size_t> (t - bus.echo.offset)] += echoSend * r;
+                }
             }
-            if (echoSend > 0.0f)
-            {
-                bus.echoLeft[t] += echoSend * l;
-                bus.echoRight[t] += echoSend * r;
-            }
-        } });
+        });
         if (! mixed)
             return false;
     }
 
     return true;
+}
+
+bool sizeBlortTrack (BlortTrack& track, int trackLength, const std::atomic<bool>* cancel)
+{
+    if (! (sizeTrack (track.left, trackLength, cancel) && sizeTrack (track.right, trackLength, cancel)))
+        return false;
+
+    // Added onto the zeros, as placement adds onto a track: 0 + x, so a -0 becomes +0 alike.
+    const auto& placed = track.placed;
+    const std::int64_t from = std::clamp<std::int64_t> (placed.offset, 0, trackLength);
+    const std::int64_t to = std::clamp<std::int64_t> (placed.end(), from, trackLength);
+    const bool added = forEachSlice (to - from, cancel, [&] (std::int64_t sliceFrom, std::int64_t sliceTo) {
+        for (std::int64_t t = from + sliceFrom; t < from + sliceTo; ++t)
+        {
+            const auto i = static_cast<std::size_t> (t - placed.offset);
+            track.left[static_cast<std::size_t> (t)] += placed.left[i];
+            track.right[static_cast<std::size_t> (t)] += placed.right[i];
+        }
+    });
+    track.placed = {};
+    return added;
 }
 
 } // namespace pk::drop

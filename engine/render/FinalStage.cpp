@@ -17,13 +17,30 @@ constexpr float sendReverbPreDelayMs = 15.0f;
 constexpr float sendEchoSeconds = 0.375f;
 constexpr float sendEchoFeedback = 0.4f;
 
-/** Copies 512 samples of a channel from `position` on, zeros past its end. */
+/** Copies 512 samples of a channel from `position` on, zeros from `size` on. */
+void readBlock (const float* channel, std::int64_t size, std::int64_t position, float* out) noexcept
+{
+    const auto inside = static_cast<int> (std::clamp<std::int64_t> (size - position, 0, renderBlockSize));
+    if (inside > 0)
+        std::copy_n (channel + position, inside, out);
+    std::fill (out + inside, out + renderBlockSize, 0.0f);
+}
+
 void readBlock (const std::vector<float>& channel, int position, float* out) noexcept
 {
-    const auto size = static_cast<std::int64_t> (channel.size());
-    const auto inside = static_cast<int> (std::clamp<std::int64_t> (size - position, 0, renderBlockSize));
-    std::copy_n (channel.data() + (inside > 0 ? position : 0), inside, out);
-    std::fill (out + inside, out + renderBlockSize, 0.0f);
+    readBlock (channel.data(), static_cast<std::int64_t> (channel.size()), position, out);
+}
+
+/** Copies 512 samples of a window's channel from track sample `position` on, zeros outside it. */
+void readBlock (const TrackWindow& window, const std::vector<float>& channel, int position, float* out) noexcept
+{
+    const std::int64_t shift = position - window.offset; // the window index of the block's first sample
+    const auto from = static_cast<int> (std::clamp<std::int64_t> (-shift, 0, renderBlockSize));
+    const auto to = static_cast<int> (std::clamp<std::int64_t> (window.size() - shift, from, renderBlockSize));
+    std::fill (out, out + from, 0.0f);
+    if (to > from)
+        std::copy_n (channel.data() + (shift + from), to - from, out + from);
+    std::fill (out + to, out + renderBlockSize, 0.0f);
 }
 
 /** The master clamp; a NaN, which no comparison passes, becomes 0. */
@@ -57,16 +74,15 @@ float blockPeak (const float* left, const float* right) noexcept
 } // namespace
 
 void processSendReturn (int position,
-                        const std::vector<float>& sendLeft,
-                        const std::vector<float>& sendRight,
+                        const TrackWindow& send,
                         bool isReverb,
                         SendReturns& returns,
                         float* outLeft,
                         float* outRight,
                         float& sendPeak) noexcept
 {
-    readBlock (sendLeft, position, returns.work.left.data());
-    readBlock (sendRight, position, returns.work.right.data());
+    readBlock (send, send.left, position, returns.work.left.data());
+    readBlock (send, send.right, position, returns.work.right.data());
     returns.dry = returns.work;
 
     if (isReverb)
@@ -136,32 +152,36 @@ bool runBlortTailLoop (StageList& list,
 }
 
 bool runFinalMixLoop (StageList& vocalList,
-                      const std::vector<float>& vocalLeft,
-                      const std::vector<float>& vocalRight,
+                      std::vector<float>& vocalLeft,
+                      std::vector<float>& vocalRight,
                       StageList& blortsList,
                       const BlortBus& bus,
                       SendReturns& returns,
                       LookaheadLimiter& limiter,
                       const FinalMixSettings& settings,
-                      const RenderControl& control,
-                      std::vector<float>& outLeft,
-                      std::vector<float>& outRight)
+                      const RenderControl& control)
 {
     const auto target = static_cast<std::size_t> (std::max (0, settings.target));
     const auto contentEnd = static_cast<std::size_t> (std::max (0, settings.contentEnd));
     const int lookahead = limiter.getLookahead();
 
+    // The output is written over the vocal track: output sample j is track sample j, and the
+    // loop has read a block before it writes any output up to its end.
+    const auto trackLength = static_cast<std::int64_t> (std::min<std::size_t> (
+        static_cast<std::size_t> (std::max (0, settings.trackLength)), std::min (vocalLeft.size(), vocalRight.size())));
+    std::size_t written = 0;
+
     WorkBlock block, busBlock, work;
     int silentRun = 0;
     std::int64_t counter = 0;
 
-    for (int pos = 0; outLeft.size() < target; pos += renderBlockSize)
+    for (int pos = 0; written < target; pos += renderBlockSize)
     {
         if (control.cancelRequested())
             return false;
 
-        readBlock (vocalLeft, pos, block.left.data());
-        readBlock (vocalRight, pos, block.right.data());
+        readBlock (vocalLeft.data(), trackLength, pos, block.left.data());
+        readBlock (vocalRight.data(), trackLength, pos, block.right.data());
         bool done = runFinalStageBlock (vocalList, block.left.data(), block.right.data(), pos, settings.trackLength, work);
 
         if (settings.blortsScheduled)
@@ -185,9 +205,9 @@ bool runFinalMixLoop (StageList& vocalList,
 
             float sendPeak = 0.0f;
             if (bus.reverbUsed)
-                processSendReturn (pos, bus.reverbLeft, bus.reverbRight, true, returns, block.left.data(), block.right.data(), sendPeak);
+                processSendReturn (pos, bus.reverb, true, returns, block.left.data(), block.right.data(), sendPeak);
             if (bus.echoUsed)
-                processSendReturn (pos, bus.echoLeft, bus.echoRight, false, returns, block.left.data(), block.right.data(), sendPeak);
+                processSendReturn (pos, bus.echo, false, returns, block.left.data(), block.right.data(), sendPeak);
 
             done = done && pos >= busLength && sendPeak < quietLevel;
         }
@@ -198,12 +218,16 @@ bool runFinalMixLoop (StageList& vocalList,
         // The limiter's first λ output samples are dropped, so output sample j is track sample j.
         const auto skipped = static_cast<int> (std::clamp<std::int64_t> (lookahead - counter, 0, renderBlockSize));
         counter += renderBlockSize;
-        const std::size_t before = outLeft.size();
+        const std::size_t before = written;
         const auto count = static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (renderBlockSize - skipped), target - before));
-        outLeft.resize (before + static_cast<std::size_t> (count));
-        outRight.resize (before + static_cast<std::size_t> (count));
-        float* const toLeft = outLeft.data() + before;
-        float* const toRight = outRight.data() + before;
+        written += static_cast<std::size_t> (count);
+        if (vocalLeft.size() < written)
+        {
+            vocalLeft.resize (written);
+            vocalRight.resize (written);
+        }
+        float* const toLeft = vocalLeft.data() + before;
+        float* const toRight = vocalRight.data() + before;
         const float* const fromLeft = block.left.data() + skipped;
         const float* const fromRight = block.right.data() + skipped;
         for (int k = 0; k < count; ++k)
@@ -216,13 +240,15 @@ bool runFinalMixLoop (StageList& vocalList,
              k < count; ++k)
             silentRun = std::max (std::abs (toLeft[k]), std::abs (toRight[k])) < quietLevel ? silentRun + 1 : 0;
 
-        if (settings.autoLength && outLeft.size() >= contentEnd && silentRun >= settings.oneSecond && done)
+        if (settings.autoLength && written >= contentEnd && silentRun >= settings.oneSecond && done)
             break;
 
-        const double ratio = std::min (1.0, static_cast<double> (outLeft.size()) / std::max (1, settings.progressDenominator));
+        const double ratio = std::min (1.0, static_cast<double> (written) / std::max (1, settings.progressDenominator));
         control.setProgress (static_cast<float> (ratio * 0.45 + 0.5));
     }
 
+    vocalLeft.resize (written);
+    vocalRight.resize (written);
     return true;
 }
 

@@ -31,11 +31,10 @@ struct SendReturns
     WorkBlock work;
 };
 
-/** Adds one block of 512 samples of wet return of a send (track-indexed; silence past its
-    length) to the output block and raises `sendPeak` to the return's largest magnitude. */
+/** Adds one block of 512 samples of wet return of a send (silence outside its window) to the
+    output block and raises `sendPeak` to the return's largest magnitude. */
 void processSendReturn (int position,
-                        const std::vector<float>& sendLeft,
-                        const std::vector<float>& sendRight,
+                        const TrackWindow& send,
                         bool isReverb,
                         SendReturns& returns,
                         float* outLeft,
@@ -65,18 +64,18 @@ struct FinalMixSettings
 };
 
 /** Mixes the vocal track with its final stage, the bus with its final stage and the send returns,
-    limits the sum and appends it to the output until it holds T samples or, with automatic length,
-    the drop has died away. Returns false when it stopped on the cancel flag. */
+    limits the sum and writes it out until it holds T samples or, with automatic length, the drop
+    has died away. The output is written over the vocal track, which the loop has always read
+    beyond it (track samples from `trackLength` on read as 0): on return the vocal vectors hold
+    the output. Returns false when it stopped on the cancel flag. */
 bool runFinalMixLoop (StageList& vocalList,
-                      const std::vector<float>& vocalLeft,
-                      const std::vector<float>& vocalRight,
+                      std::vector<float>& vocalLeft,
+                      std::vector<float>& vocalRight,
                       StageList& blortsList,
                       const BlortBus& bus,
                       SendReturns& returns,
                       LookaheadLimiter& limiter,
                       const FinalMixSettings& settings,
-                      const RenderControl& control,
-                      std::vector<float>& outLeft,
-                      std::vector<float>& outRight);
+                      const RenderControl& control);
 
 } // namespace pk::drop

@@ -110,9 +110,15 @@ RenderedDrop renderDrop (const RenderInput& input)
     const int L = static_cast<int> (trackSamples);
     result.preRollSeconds = static_cast<double> (P) / sr;
 
+    // The output target, and the output's expected length: the final mix writes the output over
+    // the vocal track, which therefore keeps room for it from the start.
+    const std::int64_t T = treatment.autoLength ? contentSamples + tailCap
+                                                : std::max<std::int64_t> (1, secondsToSamples (treatment.lengthSeconds, sr));
+    const std::int64_t expected = treatment.autoLength ? contentSamples + secondsToSamples (3.0, sr) : T;
+
     // The vocal track, sanitised on the way in.
     std::vector<float> vocalLeft, vocalRight;
-    if (! (sizeTrack (vocalLeft, L, input.cancel) && sizeTrack (vocalRight, L, input.cancel)))
+    if (! (sizeTrack (vocalLeft, L, input.cancel, expected) && sizeTrack (vocalRight, L, input.cancel, expected)))
         return cancelledResult();
     {
         const float* right = input.right != nullptr ? input.right : input.left;
@@ -128,13 +134,12 @@ RenderedDrop renderDrop (const RenderInput& input)
             return cancelledResult();
     }
 
+    // The Blort tracks' tails ring out into the bus, up to a tail cap past the track: the bus
+    // keeps room for that, so that it never has to be copied while it grows.
     BlortBus bus;
     auto returns = std::make_unique<SendReturns>();
-    for (auto& track : blortTracks)
-        if (! (sizeTrack (track.left, L, input.cancel) && sizeTrack (track.right, L, input.cancel)))
-            return cancelledResult();
-
-    if (! placeBlorts (scheduled, static_cast<int> (P), L, sr, input, bus))
+    const std::int64_t busCapacity = blortTracks.empty() ? 0 : trackSamples + tailCap + renderBlockSize;
+    if (! placeBlorts (scheduled, static_cast<int> (P), L, sr, input, bus, busCapacity))
         return cancelledResult();
 
     if (bus.reverbUsed)
@@ -157,15 +162,12 @@ RenderedDrop renderDrop (const RenderInput& input)
     LookaheadLimiter limiter;
     limiter.prepare (sr);
 
-    const std::int64_t T = treatment.autoLength ? contentSamples + tailCap
-                                                : std::max<std::int64_t> (1, secondsToSamples (treatment.lengthSeconds, sr));
-    const std::int64_t expected = treatment.autoLength ? contentSamples + secondsToSamples (3.0, sr) : T;
-    result.left.reserve (static_cast<std::size_t> (expected));
-    result.right.reserve (static_cast<std::size_t> (expected));
-
+    // One Blort track at a time holds a whole track: sized, processed, rung out into the bus, freed.
     WorkBlock work;
     for (auto& track : blortTracks)
     {
+        if (! sizeBlortTrack (track, L, input.cancel))
+            return cancelledResult();
         StageList list = buildStageList (treatment, ZorpTarget::blort, track.index, track.start, track.end, settings);
         if (! applyStageList (list, track.left, track.right, control, false))
             return cancelledResult();
@@ -189,9 +191,10 @@ RenderedDrop renderDrop (const RenderInput& input)
     mix.autoLength = treatment.autoLength;
     mix.blortsScheduled = ! scheduled.empty();
 
-    if (! runFinalMixLoop (vocalList, vocalLeft, vocalRight, blortsList, bus, *returns, limiter, mix, control,
-                           result.left, result.right))
+    if (! runFinalMixLoop (vocalList, vocalLeft, vocalRight, blortsList, bus, *returns, limiter, mix, control))
         return cancelledResult();
+    result.left = std::move (vocalLeft);
+    result.right = std::move (vocalRight);
 
     if (treatment.autoLength)
     {

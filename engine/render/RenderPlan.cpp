@@ -115,7 +115,7 @@ RenderPlan planRender (const RenderInput& input, const Treatment& treatment)
     {
         if (! hasZorpOnBlort (treatment, b.index))
             continue;
-        plan.blortTracks.push_back ({ b.index, b.start, b.end, {}, {} });
+        plan.blortTracks.push_back ({ b.index, b.start, b.end, {}, {}, {} });
         b.track = &plan.blortTracks.back();
     }
 

@@ -56,11 +56,13 @@ struct RenderControl
 
 /** Makes a track channel `length` zeros long. The zeros are written in slices between looks at
     the cancel flag, so that the page faults of a long track hold up no cancel, and a cancelled
-    render has only the part already touched to give back. False when the flag stopped it. */
-inline bool sizeTrack (std::vector<float>& channel, std::int64_t length, const std::atomic<bool>* cancel)
+    render has only the part already touched to give back. Room for `capacity` samples is
+    reserved when that is more. False when the flag stopped it. */
+inline bool sizeTrack (std::vector<float>& channel, std::int64_t length, const std::atomic<bool>* cancel,
+                       std::int64_t capacity = 0)
 {
     channel.clear();
-    channel.reserve (static_cast<std::size_t> (std::max<std::int64_t> (0, length)));
+    channel.reserve (static_cast<std::size_t> (std::max<std::int64_t> ({ 0, length, capacity })));
     return forEachSlice (length, cancel, [&] (std::int64_t, std::int64_t to) { channel.resize (static_cast<std::size_t> (to), 0.0f); });
 }
 
@@ -71,7 +73,22 @@ struct WorkBlock
     std::array<float, renderBlockSize> right {};
 };
 
-/** The own track of a Blort that has Zorps on it. */
+/** A stretch of a track that holds the only samples which can be other than zero: samples
+    `offset` .. `offset + size() - 1`; every other sample reads as 0. */
+struct TrackWindow
+{
+    std::int64_t offset = 0;
+    std::vector<float> left;
+    std::vector<float> right;
+
+    std::int64_t size() const noexcept { return static_cast<std::int64_t> (left.size()); }
+    bool empty() const noexcept { return left.empty(); }
+    std::int64_t end() const noexcept { return offset + size(); }
+};
+
+/** The own track of a Blort that has Zorps on it. Placement keeps the Blort's placed sound in
+    `placed`; the render gives the track its full length only when it comes to process it, so
+    that only one Blort track at a time holds a whole track's samples. */
 struct BlortTrack
 {
     int index = -1;     // the Blort's index in the Treatment's sounds
@@ -79,6 +96,7 @@ struct BlortTrack
     double end = 0.0;
     std::vector<float> left;
     std::vector<float> right;
+    TrackWindow placed; // the placed sound, track-indexed, until the track is sized
 };
 
 /** A Blort the render will place. */

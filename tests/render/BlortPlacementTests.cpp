@@ -377,17 +377,24 @@ TEST (BlortPlacement, SendsTakeThePlacedSoundAlsoFromBlortsWithTheirOwnTrack)
 
     BlortTrack track;
     track.index = 0;
-    track.left.assign (length, 0.0f);
-    track.right.assign (length, 0.0f);
     const std::vector<ScheduledBlort> blorts { { &blort, &sample, 0.1, 0.6, 0, &track } };
     BlortBus bus;
     RenderInput input;
     ASSERT_TRUE (placeBlorts (blorts, 0, length, sr, input, bus));
+    // The track keeps the placed sound until it is sized, and only then holds a whole track.
+    EXPECT_TRUE (track.left.empty());
+    EXPECT_EQ (track.placed.offset, 4800);
+    ASSERT_TRUE (sizeBlortTrack (track, length, nullptr));
+    EXPECT_EQ (track.left.size(), static_cast<std::size_t> (length));
+    EXPECT_TRUE (track.placed.empty());
 
     const auto p = place (blort, &sample, 0.1, 0.6);
     EXPECT_TRUE (bus.reverbUsed);
     EXPECT_FALSE (bus.echoUsed);
-    EXPECT_TRUE (bus.echoLeft.empty());
+    EXPECT_TRUE (bus.echo.empty());
+    // The send spans only the Blort that feeds it.
+    EXPECT_EQ (bus.reverb.offset, 4800);
+    EXPECT_EQ (bus.reverb.size(), static_cast<std::int64_t> (p.left.size()));
     EXPECT_EQ (bus.left.size(), static_cast<std::size_t> (length));
     EXPECT_EQ (rmsOf (bus.left, 0, length) + rmsOf (bus.right, 0, length), 0.0); // the track has it
 
@@ -396,8 +403,8 @@ TEST (BlortPlacement, SendsTakeThePlacedSoundAlsoFromBlortsWithTheirOwnTrack)
         const std::size_t t = 4800 + j;
         ASSERT_EQ (track.left[t], p.left[j]) << j;
         ASSERT_EQ (track.right[t], p.right[j]) << j;
-        ASSERT_EQ (bus.reverbLeft[t], 0.5f * p.left[j]) << j;
-        ASSERT_EQ (bus.reverbRight[t], 0.5f * p.right[j]) << j;
+        ASSERT_EQ (bus.reverb.left[j], 0.5f * p.left[j]) << j;
+        ASSERT_EQ (bus.reverb.right[j], 0.5f * p.right[j]) << j;
     }
     EXPECT_EQ (track.left[4799], 0.0f);
 }
@@ -412,8 +419,9 @@ TEST (BlortPlacement, BlortAtTheStartOfThePreRollWritesFromSampleZero)
     RenderInput input;
     ASSERT_TRUE (placeBlorts (blorts, 96000, 200000, sr, input, bus));
     EXPECT_EQ (bus.left[0], 0.5f);
-    EXPECT_EQ (bus.echoLeft[0], 0.5f);
-    EXPECT_TRUE (bus.reverbLeft.empty());
+    EXPECT_EQ (bus.echo.offset, 0);
+    EXPECT_EQ (bus.echo.left[0], 0.5f);
+    EXPECT_TRUE (bus.reverb.empty());
 }
 
 TEST (BlortPlacement, SamplesOutsideTheTrackAreDropped)

@@ -145,7 +145,9 @@ const std::map<std::string, std::uint64_t> goldenChecksums = {
     { "pump varied", 0xaee38865f12290d0ull },
     { "preset Name Drop Classic", 0x06e8eb33ca524a10ull },
     { "preset Hype Booster", 0xbecca2b94c1cd90bull },
-    { "preset Riser Drop", 0x2b4bf5341ebd0fc9ull },
+    // Reprinted on purpose: the riser sweep Blort's exponential sweeps became anchored products
+    // (kernels/FastMath.h), which moves 32 of its samples by under -160 dB of the drop's peak.
+    { "preset Riser Drop", 0x366c159c6eb55e19ull },
     { "preset Laser Alien", 0xd279b1eeb15cfcadull },
     { "preset Tape Stop Brake", 0x868c25b498e78189ull },
     { "preset Reverse Swell", 0xfcd73d00b7b39bc4ull },
@@ -153,7 +155,9 @@ const std::map<std::string, std::uint64_t> goldenChecksums = {
     { "preset Impact Boom", 0xa58a20d34a0222cdull },
     { "preset Telephone Lo-Fi", 0xd8ca0fb2ded369e9ull },
     { "preset Radio Announcer", 0x392d405208103fc8ull },
-    { "full drop", 0x4e66c4020329c3bbull },
+    // Reprinted on purpose, for the same quicker synthesis of all seven built-in Blort kinds: the
+    // drop differs from the C library's synthesis by -151 dB RMS, -138 dB at the worst sample.
+    { "full drop", 0x53bd57a1baba1cf7ull },
 };
 
 TEST (EngineGolden, EveryDropMatchesItsChecksum)

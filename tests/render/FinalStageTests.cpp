@@ -67,14 +67,17 @@ ReturnRun runReturn (bool isReverb, int blocks)
     SendReturns returns;
     returns.reverb.prepare (sr);
     returns.echo.prepare (sr);
-    std::vector<float> sendLeft (4096, 0.0f), sendRight (4096, 0.0f);
-    sendLeft[0] = sendRight[0] = 1.0f;
+    // A send whose window starts at track sample 0 with an impulse.
+    TrackWindow send;
+    send.left.assign (4096, 0.0f);
+    send.right.assign (4096, 0.0f);
+    send.left[0] = send.right[0] = 1.0f;
 
     ReturnRun run;
     run.left.assign (static_cast<std::size_t> (blocks) * 512, 0.0f);
     run.right.assign (static_cast<std::size_t> (blocks) * 512, 0.0f);
     for (int b = 0; b < blocks; ++b)
-        processSendReturn (b * 512, sendLeft, sendRight, isReverb, returns, run.left.data() + b * 512,
+        processSendReturn (b * 512, send, isReverb, returns, run.left.data() + b * 512,
                            run.right.data() + b * 512, run.peak);
     return run;
 }
@@ -168,9 +171,12 @@ MixRun runMix (StageList& vocalList, const std::vector<float>& vocal, const Fina
     LookaheadLimiter limiter;
     limiter.prepare (sr);
     std::atomic<float> progress { -1.0f };
+    // The loop writes its output over the vocal track it reads.
     MixRun run;
-    EXPECT_TRUE (runFinalMixLoop (vocalList, vocal, vocal, blortsList, bus, returns, limiter, settings,
-                                  RenderControl { nullptr, &progress }, run.left, run.right));
+    run.left = vocal;
+    run.right = vocal;
+    EXPECT_TRUE (runFinalMixLoop (vocalList, run.left, run.right, blortsList, bus, returns, limiter, settings,
+                                  RenderControl { nullptr, &progress }));
     run.progress = progress.load();
     return run;
 }
