@@ -19,10 +19,12 @@ pk::drop::Treatment eightLiveZorps()
     return t;
 }
 
+/** The chain over one second of voice in blocks of state.range(0) samples; the share of one core
+    it needs in real time is 100 % / xRealtime. */
 void liveZorpChainOfEight (benchmark::State& state)
 {
     constexpr double sr = 48000.0;
-    constexpr int block = 128;
+    const int block = static_cast<int> (state.range (0));
     const auto input = pk::bench::makeVoiced (sr, 1.0, 140.0);
     const std::array<float, pk::drop::numMacros> macros { 0.0f, 0.0f, 0.0f, 0.3f, 0.08f };
 
@@ -46,8 +48,9 @@ void liveZorpChainOfEight (benchmark::State& state)
         }
         benchmark::DoNotOptimize (left.data());
     }
-    pk::bench::reportRealtime (state, (double) (input.size() / block * block) / sr);
+    const double seconds = (double) (input.size() / (size_t) block * (size_t) block) / sr;
+    pk::bench::reportRealtime (state, seconds);
 }
 }
 
-BENCHMARK (liveZorpChainOfEight)->Unit (benchmark::kMillisecond);
+BENCHMARK (liveZorpChainOfEight)->Arg (64)->Arg (128)->Unit (benchmark::kMillisecond);

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstddef>
 #include <numbers>
 
@@ -85,10 +87,31 @@ struct DoubleBiquad
     void reset() noexcept { z1 = z2 = 0.0; }
 };
 
+// Two doubles in one SSE register: the bands run two at a time, each lane doing exactly the
+// arithmetic of the one-band form, so the results are bit for bit the same.
+using Double2 = double __attribute__ ((vector_size (16)));
+using Mask2 = std::int64_t __attribute__ ((vector_size (16)));
+
+inline Double2 load2 (const double* p) noexcept
+{
+    Double2 v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+inline void store2 (double* p, Double2 v) noexcept { std::memcpy (p, &v, sizeof v); }
+
+inline Double2 abs2 (Double2 x) noexcept { return (Double2) ((Mask2) x & 0x7fffffffffffffffll); }
+
+/** flushTiny in both lanes: a magnitude below 1e-30 becomes 0 (a NaN stays). */
+inline Double2 flushTiny2 (Double2 z) noexcept { return (Double2) ((Mask2) z & ~(abs2 (z) < denormalFloor)); }
+
 /** The same band-pass design for all bands, laid out band by band so the four filter
-    stages of the 20 bands run as loops over plain arrays. */
+    stages of the 20 bands run as loops over plain arrays, two bands at a time. */
 struct BandStage
 {
+    static_assert (numBands % 2 == 0);
+
     std::array<double, numBands> b0 {}, b2 {}, a1 {}, a2 {}; // a band-pass has b1 = 0
     std::array<double, numBands> z1 {}, z2 {};
 
@@ -106,18 +129,30 @@ struct BandStage
         z2.fill (0.0);
     }
 
-    /** out[b] = this stage of band b applied to in[b]. */
-    void run (const double* in, double* out) noexcept
+    /** Bands b and b + 1 of this stage, held in registers while they run over a stretch of samples. */
+    struct Pair
     {
-        for (size_t b = 0; b < (size_t) numBands; ++b)
+        Double2 b0, b2, a1, a2, z1, z2;
+
+        Double2 step (Double2 x) noexcept
         {
-            const double x = in[b];
-            const double y = b0[b] * x + z1[b];
+            const Double2 y = b0 * x + z1;
             // b1 is 0 for a band-pass: the term b1 x is left out, which changes nothing.
-            z1[b] = flushTiny (-a1[b] * y + z2[b]);
-            z2[b] = flushTiny (b2[b] * x - a2[b] * y);
-            out[b] = y;
+            z1 = flushTiny2 (-a1 * y + z2);
+            z2 = flushTiny2 (b2 * x - a2 * y);
+            return y;
         }
+    };
+
+    Pair pair (size_t b) const noexcept
+    {
+        return { load2 (&b0[b]), load2 (&b2[b]), load2 (&a1[b]), load2 (&a2[b]), load2 (&z1[b]), load2 (&z2[b]) };
+    }
+
+    void keep (size_t b, const Pair& p) noexcept
+    {
+        store2 (&z1[b], p.z1);
+        store2 (&z2[b], p.z2);
     }
 };
 
@@ -243,46 +278,90 @@ public:
 
     void process (float* left, float* right, int numSamples) noexcept
     {
-        std::array<double, numBands> in {}, a {}, s {};
+        for (int start = 0; start < numSamples; start += chunkSize)
+            processChunk (left + start, right + start, std::min (chunkSize, numSamples - start));
+    }
 
-        for (int n = 0; n < numSamples; ++n)
+private:
+    static constexpr int chunkSize = 64;
+
+    /** The bands run two at a time over the whole chunk, their filter and envelope states in
+        registers; each lane does exactly the one-band steps, and the bands' terms are summed
+        in band order afterwards, sample by sample, so the output is bit for bit that of the
+        one-sample, one-band form. */
+    void processChunk (float* left, float* right, int n) noexcept
+    {
+        std::array<double, chunkSize> mid, carrier;
+        for (int k = 0; k < n; ++k)
         {
-            const double m = ((double) left[n] + (double) right[n]) / 2.0;
-            const double c = nextCarrier();
+            mid[(size_t) k] = ((double) left[k] + (double) right[k]) / 2.0;
+            carrier[(size_t) k] = nextCarrier();
+        }
 
-            in.fill (m);
-            analysis1.run (in.data(), a.data());
-            analysis2.run (a.data(), a.data());
-            in.fill (c);
-            synthesis1.run (in.data(), s.data());
-            synthesis2.run (s.data(), s.data());
+        double terms[chunkSize][numBands];
+        const Double2 attacks { attack, attack }, releases { release, release };
+        const Double2 zero {}, tiny { 1e-15, 1e-15 }, floor { 1e-6, 1e-6 }, low { -2.0, -2.0 }, high { 2.0, 2.0 };
 
-            for (size_t b = 0; b < (size_t) numBands; ++b)
+        for (size_t b = 0; b < (size_t) numBands; b += 2)
+        {
+            auto a1 = analysis1.pair (b), a2 = analysis2.pair (b);
+            auto s1 = synthesis1.pair (b), s2 = synthesis2.pair (b);
+            const Double2 follows = load2 (&follow[b]), decay = load2 (&peakDecay[b]);
+            Double2 rect = load2 (&rectified[b]), env = load2 (&envelope[b]);
+            Double2 peak = load2 (&carrierPeak[b]), level = load2 (&carrierLevel[b]);
+
+            for (int k = 0; k < n; ++k)
             {
-                double r = rectified[b] + follow[b] * (std::abs (a[b]) - rectified[b]);
-                double e = envelope[b];
-                e += (r > e ? attack : release) * (r - e);
-                rectified[b] = r < 1e-15 ? 0.0 : r;
-                envelope[b] = e < 1e-15 ? 0.0 : e;
+                const double m = mid[(size_t) k], c = carrier[(size_t) k];
+                const Double2 a = a2.step (a1.step (Double2 { m, m }));
+                const Double2 s = s2.step (s1.step (Double2 { c, c }));
 
-                carrierPeak[b] = std::max (peakDecay[b] * carrierPeak[b], std::abs (s[b]));
-                carrierLevel[b] += follow[b] * (carrierPeak[b] - carrierLevel[b]);
+                // r = rectified + follow·(|a| − rectified); e += (r > e ? attack : release)·(r − e);
+                // both set to 0 below 1e-15.
+                const Double2 r = rect + follows * (abs2 (a) - rect);
+                Double2 e = env;
+                e += (r > e ? attacks : releases) * (r - e);
+                rect = r < tiny ? zero : r;
+                env = e < tiny ? zero : e;
+
+                // The carrier's peak: max(decay·peak, |s|); its level follows the peak.
+                const Double2 decayed = decay * peak;
+                const Double2 magnitude = abs2 (s);
+                peak = decayed < magnitude ? magnitude : decayed;
+                level = level + follows * (peak - level);
+
+                // The band's term: e · clamp(s / max(1e-6, level), −2, 2).
+                const Double2 ratio = s / (floor < level ? level : floor);
+                const Double2 aboveLow = ratio > low ? ratio : low;
+                store2 (&terms[k][b], env * (aboveLow < high ? aboveLow : high));
             }
 
+            analysis1.keep (b, a1);
+            analysis2.keep (b, a2);
+            synthesis1.keep (b, s1);
+            synthesis2.keep (b, s2);
+            store2 (&rectified[b], rect);
+            store2 (&envelope[b], env);
+            store2 (&carrierPeak[b], peak);
+            store2 (&carrierLevel[b], level);
+        }
+
+        for (int k = 0; k < n; ++k)
+        {
             double sum = 0.0;
             for (size_t b = 0; b < (size_t) numBands; ++b)
-                sum += envelope[b] * fxrules::bounded (s[b] / std::max (1e-6, carrierLevel[b]), -2.0, 2.0);
+                sum += terms[k][b];
 
+            const double m = mid[(size_t) k];
             const double sibilance = sibilance2.process (sibilance1.process (m));
             const float out = (float) (sibilanceGain * sibilance + 2.0 * toneFilter.process (sum));
             const float safe = sanitiseSample (out);
 
-            left[n] = safe;
-            right[n] = safe;
+            left[k] = safe;
+            right[k] = safe;
         }
     }
 
-private:
     double sr = 44100.0;
     float note = 45.0f, tone = 0.5f, clarity = 0.5f;
     bool voiceSet = false;

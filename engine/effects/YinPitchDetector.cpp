@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pk::drop
 {
@@ -35,6 +36,7 @@ void YinPitchDetector::init (double sampleRate)
     ringLength = maxLag + window + 2;
     ring.assign ((size_t) ringLength, 0.0f);
     frame.assign ((size_t) ringLength, 0.0f);
+    frameWide.assign ((size_t) ringLength, 0.0);
     difference.assign ((size_t) maxLag + 2, 0.0f);
 
     const float cutoff = (float) std::min (3000.0, 0.4 * rate);
@@ -86,36 +88,46 @@ float YinPitchDetector::detect() noexcept
     {
         const float v = ring[(size_t) ((writeIndex + i) % ringLength)];
         frame[(size_t) i] = v;
+        frameWide[(size_t) i] = v;
         sumSquares += (double) v * (double) v;
     }
 
     if (sumSquares / (double) ringLength < 1e-6)
         return lastPitch;
 
-    // The squared differences of four neighbouring lags are summed side by side: each sum
-    // still runs over j in order, so the result is the same as one lag at a time, but the
-    // four independent chains keep the processor's adders busy.
+    // The squared differences of eight neighbouring lags are summed side by side, two lags to
+    // an SSE register: each lag's sum still runs over j in order, in double precision, so the
+    // result is the same as one lag at a time, while the independent chains keep the adders busy.
+    using Double2 = double __attribute__ ((vector_size (16)));
+    const auto pairAt = [] (const double* p) noexcept {
+        Double2 v;
+        std::memcpy (&v, p, sizeof v);
+        return v;
+    };
     const float* f = frame.data();
+    const double* w = frameWide.data();
     difference[0] = 1.0f;
     double running = 0.0;
     int lag = 1;
-    for (; lag + 3 <= maxLag; lag += 4)
+    for (; lag + 7 <= maxLag; lag += 8)
     {
-        double d0 = 0.0, d1 = 0.0, d2 = 0.0, d3 = 0.0;
+        Double2 d01 {}, d23 {}, d45 {}, d67 {};
+        const double* g = w + lag;
         for (int j = 0; j < window; ++j)
         {
-            const double x = f[j];
-            const double e0 = x - (double) f[j + lag];
-            const double e1 = x - (double) f[j + lag + 1];
-            const double e2 = x - (double) f[j + lag + 2];
-            const double e3 = x - (double) f[j + lag + 3];
-            d0 += e0 * e0;
-            d1 += e1 * e1;
-            d2 += e2 * e2;
-            d3 += e3 * e3;
+            const double xj = w[j];
+            const Double2 x { xj, xj };
+            const Double2 e01 = x - pairAt (g + j);
+            const Double2 e23 = x - pairAt (g + j + 2);
+            const Double2 e45 = x - pairAt (g + j + 4);
+            const Double2 e67 = x - pairAt (g + j + 6);
+            d01 += e01 * e01;
+            d23 += e23 * e23;
+            d45 += e45 * e45;
+            d67 += e67 * e67;
         }
-        const double d[4] = { d0, d1, d2, d3 };
-        for (int k = 0; k < 4; ++k)
+        const double d[8] = { d01[0], d01[1], d23[0], d23[1], d45[0], d45[1], d67[0], d67[1] };
+        for (int k = 0; k < 8; ++k)
         {
             running += d[k];
             difference[(size_t) (lag + k)] = running > 0.0 ? (float) ((double) (lag + k) * d[k] / running) : 1.0f;

@@ -40,6 +40,7 @@ private:
     int window = 0, minLag = 2, maxLag = 2, ringLength = 0, hop = 1;
 
     std::vector<float> ring, frame, difference;
+    std::vector<double> frameWide; // the frame in double precision, for the difference sums
     StateVariableFilter lowPass1, lowPass2;
 
     int writeIndex = 0, filled = 0, decimationCounter = 0, hopCounter = 0;

@@ -49,12 +49,16 @@ void Compressor::process (float* left, float* right, int numSamples,
     const float makeup = dbToGain (makeupDb);
     const float slope = 1.0f - 1.0f / ratio;
 
+    // Below the knee (level −3 dB and less) the static reduction is 0: a peak safely under the
+    // knee's start (by 0.09 dB, far more than the rounding of the level) skips the logarithm.
+    // Only for thresholds where the level floor of −140 dB stays under the knee as well.
+    const float quietPeak = thresholdDb > -120.0f && thresholdDb < 120.0f ? std::pow (10.0f, (thresholdDb - 3.0f) / 20.0f) * 0.99f : 0.0f;
+
     float env = envelope;
     for (int i = 0; i < numSamples; ++i)
     {
         const float peak = std::max (std::abs (left[i]), std::abs (right[i]));
-        const float level = gainToDb (peak) - thresholdDb;
-        const float r = staticReductionDb (level, slope);
+        const float r = peak < quietPeak ? 0.0f : staticReductionDb (gainToDb (peak) - thresholdDb, slope);
         const float coefficient = r > env ? attack : release;
         env = r + (env - r) * coefficient;
 

@@ -26,4 +26,22 @@ inline void storeFloat4 (float* p, Float4 v) noexcept
     std::memcpy (p, &v, sizeof v);
 }
 
+/** |x| in every lane. */
+inline Float4 absFloat4 (Float4 x) noexcept
+{
+    return (Float4) ((Int4) x & 0x7fffffff);
+}
+
+/** sanitiseSample in every lane: a non-finite value, or one whose magnitude reaches 16, is 0. */
+inline Float4 sanitiseFloat4 (Float4 x) noexcept
+{
+    return (Float4) ((Int4) x & (absFloat4 (x) < 16.0f));
+}
+
+/** The larger of a and b in every lane, a where b is not larger (as std::max (a, b)). */
+inline Float4 maxFloat4 (Float4 a, Float4 b) noexcept
+{
+    return a < b ? b : a;
+}
+
 } // namespace pk::drop

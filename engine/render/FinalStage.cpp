@@ -156,7 +156,7 @@ bool runFinalMixLoop (StageList& vocalList,
                       std::vector<float>& vocalRight,
                       StageList& blortsList,
                       const BlortBus& bus,
-                      SendReturns& returns,
+                      SendReturns* returns,
                       LookaheadLimiter& limiter,
                       const FinalMixSettings& settings,
                       const RenderControl& control)
@@ -204,10 +204,10 @@ bool runFinalMixLoop (StageList& vocalList,
             }
 
             float sendPeak = 0.0f;
-            if (bus.reverbUsed)
-                processSendReturn (pos, bus.reverb, true, returns, block.left.data(), block.right.data(), sendPeak);
-            if (bus.echoUsed)
-                processSendReturn (pos, bus.echo, false, returns, block.left.data(), block.right.data(), sendPeak);
+            if (bus.reverbUsed && returns != nullptr)
+                processSendReturn (pos, bus.reverb, true, *returns, block.left.data(), block.right.data(), sendPeak);
+            if (bus.echoUsed && returns != nullptr)
+                processSendReturn (pos, bus.echo, false, *returns, block.left.data(), block.right.data(), sendPeak);
 
             done = done && pos >= busLength && sendPeak < quietLevel;
         }

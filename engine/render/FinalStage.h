@@ -67,13 +67,14 @@ struct FinalMixSettings
     limits the sum and writes it out until it holds T samples or, with automatic length, the drop
     has died away. The output is written over the vocal track, which the loop has always read
     beyond it (track samples from `trackLength` on read as 0): on return the vocal vectors hold
-    the output. Returns false when it stopped on the cancel flag. */
+    the output. `returns` may be null when no Blort feeds a send. Returns false when it stopped on
+    the cancel flag. */
 bool runFinalMixLoop (StageList& vocalList,
                       std::vector<float>& vocalLeft,
                       std::vector<float>& vocalRight,
                       StageList& blortsList,
                       const BlortBus& bus,
-                      SendReturns& returns,
+                      SendReturns* returns,
                       LookaheadLimiter& limiter,
                       const FinalMixSettings& settings,
                       const RenderControl& control);

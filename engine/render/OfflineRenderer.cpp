@@ -137,11 +137,13 @@ RenderedDrop renderDrop (const RenderInput& input)
     // The Blort tracks' tails ring out into the bus, up to a tail cap past the track: the bus
     // keeps room for that, so that it never has to be copied while it grows.
     BlortBus bus;
-    auto returns = std::make_unique<SendReturns>();
+    std::unique_ptr<SendReturns> returns; // only when a Blort feeds a send: its reverb and echo allocate
     const std::int64_t busCapacity = blortTracks.empty() ? 0 : trackSamples + tailCap + renderBlockSize;
     if (! placeBlorts (scheduled, static_cast<int> (P), L, sr, input, bus, busCapacity))
         return cancelledResult();
 
+    if (bus.reverbUsed || bus.echoUsed)
+        returns = std::make_unique<SendReturns>();
     if (bus.reverbUsed)
         returns->reverb.prepare (sr);
     if (bus.echoUsed)
@@ -191,7 +193,7 @@ RenderedDrop renderDrop (const RenderInput& input)
     mix.autoLength = treatment.autoLength;
     mix.blortsScheduled = ! scheduled.empty();
 
-    if (! runFinalMixLoop (vocalList, vocalLeft, vocalRight, blortsList, bus, *returns, limiter, mix, control))
+    if (! runFinalMixLoop (vocalList, vocalLeft, vocalRight, blortsList, bus, returns.get(), limiter, mix, control))
         return cancelledResult();
     result.left = std::move (vocalLeft);
     result.right = std::move (vocalRight);

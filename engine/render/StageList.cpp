@@ -4,6 +4,7 @@
 
 #include "document/TreatmentOps.h"
 #include "kernels/DspBasics.h"
+#include "kernels/FloatLanes.h"
 #include "offline/TimeEdits.h"
 
 #include <algorithm>
@@ -103,11 +104,20 @@ void warmUpEffect (ScheduledZorp& entry, WorkBlock& work) noexcept
 
 namespace
 {
-/** out = dry + gain·mix·(sanitised wet - dry), the wet signal in `left` and `right`. */
+/** out = dry + gain·mix·(sanitised wet - dry), the wet signal in `left` and `right`. Four
+    samples at a time, each lane computing what the one-sample form does. */
 void blendInPlace (float* __restrict left, float* __restrict right, const float* __restrict dryLeft,
                    const float* __restrict dryRight, const float* __restrict gains, float mix, int n) noexcept
 {
-    for (int k = 0; k < n; ++k)
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        const Float4 g = loadFloat4 (gains + k) * mix;
+        const Float4 dl = loadFloat4 (dryLeft + k), dr = loadFloat4 (dryRight + k);
+        storeFloat4 (left + k, dl + g * (sanitiseFloat4 (loadFloat4 (left + k)) - dl));
+        storeFloat4 (right + k, dr + g * (sanitiseFloat4 (loadFloat4 (right + k)) - dr));
+    }
+    for (; k < n; ++k)
     {
         const float g = gains[k] * mix;
         left[k] = dryLeft[k] + g * (sanitiseSample (left[k]) - dryLeft[k]);
@@ -119,8 +129,20 @@ void blendInPlace (float* __restrict left, float* __restrict right, const float*
 float addTail (float* __restrict left, float* __restrict right, const float* __restrict wetLeft,
                const float* __restrict wetRight, float mix, int n) noexcept
 {
+    Float4 peaks {};
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        const Float4 wl = sanitiseFloat4 (loadFloat4 (wetLeft + k));
+        const Float4 wr = sanitiseFloat4 (loadFloat4 (wetRight + k));
+        storeFloat4 (left + k, loadFloat4 (left + k) + mix * wl);
+        storeFloat4 (right + k, loadFloat4 (right + k) + mix * wr);
+        peaks = maxFloat4 (peaks, maxFloat4 (absFloat4 (wl), absFloat4 (wr)));
+    }
     float peak = 0.0f;
-    for (int k = 0; k < n; ++k)
+    for (int lane = 0; lane < 4; ++lane)
+        peak = std::max (peak, peaks[lane]);
+    for (; k < n; ++k)
     {
         const float wl = sanitiseSample (wetLeft[k]);
         const float wr = sanitiseSample (wetRight[k]);

@@ -175,7 +175,7 @@ MixRun runMix (StageList& vocalList, const std::vector<float>& vocal, const Fina
     MixRun run;
     run.left = vocal;
     run.right = vocal;
-    EXPECT_TRUE (runFinalMixLoop (vocalList, run.left, run.right, blortsList, bus, returns, limiter, settings,
+    EXPECT_TRUE (runFinalMixLoop (vocalList, run.left, run.right, blortsList, bus, &returns, limiter, settings,
                                   RenderControl { nullptr, &progress }));
     run.progress = progress.load();
     return run;
