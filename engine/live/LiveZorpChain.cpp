@@ -2,6 +2,7 @@
 
 #include "document/TreatmentOps.h"
 #include "kernels/DspBasics.h"
+#include "kernels/FloatLanes.h"
 
 #include <algorithm>
 #include <limits>
@@ -19,6 +20,43 @@ float offsetAmount (const EffectBlock& block, const std::array<float, numMacros>
                     const std::array<float, numMacros>& recipeMacros) noexcept
 {
     return macroAdjustedAmount (block, macros, recipeMacros);
+}
+
+/** left = dry + mix·(sanitised left − dry), four samples at a time (each lane as one sample). */
+void blendWet (float* __restrict left, float* __restrict right, const float* __restrict dryLeft,
+               const float* __restrict dryRight, const float* __restrict mixes, int n) noexcept
+{
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        const Float4 mix = loadFloat4 (mixes + j);
+        const Float4 dl = loadFloat4 (dryLeft + j), dr = loadFloat4 (dryRight + j);
+        storeFloat4 (left + j, dl + mix * (sanitiseFloat4 (loadFloat4 (left + j)) - dl));
+        storeFloat4 (right + j, dr + mix * (sanitiseFloat4 (loadFloat4 (right + j)) - dr));
+    }
+    for (; j < n; ++j)
+    {
+        left[j] = dryLeft[j] + mixes[j] * (sanitiseSample (left[j]) - dryLeft[j]);
+        right[j] = dryRight[j] + mixes[j] * (sanitiseSample (right[j]) - dryRight[j]);
+    }
+}
+
+/** left += mix·sanitised wet, four samples at a time. */
+void addWet (float* __restrict left, float* __restrict right, const float* __restrict wetLeft,
+             const float* __restrict wetRight, const float* __restrict mixes, int n) noexcept
+{
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        const Float4 mix = loadFloat4 (mixes + j);
+        storeFloat4 (left + j, loadFloat4 (left + j) + mix * sanitiseFloat4 (loadFloat4 (wetLeft + j)));
+        storeFloat4 (right + j, loadFloat4 (right + j) + mix * sanitiseFloat4 (loadFloat4 (wetRight + j)));
+    }
+    for (; j < n; ++j)
+    {
+        left[j] += mixes[j] * sanitiseSample (wetLeft[j]);
+        right[j] += mixes[j] * sanitiseSample (wetRight[j]);
+    }
 }
 
 bool coversVocal (const EffectBlock& z, double vocalSeconds) noexcept
@@ -66,14 +104,18 @@ void LiveZorpChain::processBlock (float* left, float* right, int n) noexcept
         return;
     n = std::min (n, maxBlock);
 
+    std::array<float, maxBlock> mixes;
     for (size_t e = 0; e < entries.size(); ++e)
     {
         auto& entry = entries[e];
         const float start = entry.mix;
         const float target = targetMix[e].load (std::memory_order_relaxed);
         entry.mix = target;
+        // The mix glides over the block and lands on the target at its last sample.
         const float step = (target - start) / (float) n;
-        auto mixAt = [&] (int j) { return j == n - 1 ? target : start + (float) (j + 1) * step; };
+        for (int j = 0; j < n - 1; ++j)
+            mixes[(size_t) j] = start + (float) (j + 1) * step;
+        mixes[(size_t) (n - 1)] = target;
 
         std::copy (left, left + n, scratchLeft.begin());
         std::copy (right, right + n, scratchRight.begin());
@@ -81,23 +123,12 @@ void LiveZorpChain::processBlock (float* left, float* right, int n) noexcept
         if (entry.editClass == 0)
         {
             entry.effect->process (left, right, n, position);
-            for (int j = 0; j < n; ++j)
-            {
-                const float mix = mixAt (j);
-                const float dl = scratchLeft[(size_t) j], dr = scratchRight[(size_t) j];
-                left[j] = dl + mix * (sanitiseSample (left[j]) - dl);
-                right[j] = dr + mix * (sanitiseSample (right[j]) - dr);
-            }
+            blendWet (left, right, scratchLeft.data(), scratchRight.data(), mixes.data(), n);
         }
         else
         {
             entry.effect->process (scratchLeft.data(), scratchRight.data(), n, position);
-            for (int j = 0; j < n; ++j)
-            {
-                const float mix = mixAt (j);
-                left[j] += mix * sanitiseSample (scratchLeft[(size_t) j]);
-                right[j] += mix * sanitiseSample (scratchRight[(size_t) j]);
-            }
+            addWet (left, right, scratchLeft.data(), scratchRight.data(), mixes.data(), n);
         }
     }
 
