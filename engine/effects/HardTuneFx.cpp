@@ -96,7 +96,7 @@ public:
 
             const float ratio = std::exp2 (correction / 12.0f);
             phase += (ratio - 1.0f) / grain;
-            phase -= std::floor (phase);
+            phase = GrainPair::wrap (phase);
             if (phase >= 1.0f) // a tiny negative phase can round up to exactly 1
                 phase = 0.0f;
             const auto grains = GrainPair::at (phase);
@@ -105,8 +105,7 @@ public:
 
             leftLine.write (left[i]);
             rightLine.write (right[i]);
-            left[i] = grains.mix (leftLine, dA, dB);
-            right[i] = grains.mix (rightLine, dA, dB);
+            grains.mix (leftLine, rightLine, dA, dB, left[i], right[i]);
         }
     }
 

@@ -164,6 +164,25 @@ public:
         return lerp (read (i), read (i + 1), d - static_cast<float> (i));
     }
 
+    /** readLinear (d) of this line and of `other` at once, for two lines written together (the
+        same size and write position): the index and the fraction are worked out once. */
+    void readLinearPair (const DelayLine& other, float d, float& mine, float& theirs) const noexcept
+    {
+        if (other.mask != mask || other.writeIndex != writeIndex)
+        {
+            mine = readLinear (d);
+            theirs = other.readLinear (d);
+            return;
+        }
+        d = limitDelay (d);
+        const int i = static_cast<int> (d);
+        const float t = d - static_cast<float> (i);
+        const auto newer = static_cast<std::size_t> ((writeIndex - 1 - i) & mask);
+        const auto older = static_cast<std::size_t> ((writeIndex - 2 - i) & mask);
+        mine = lerp (buffer[newer], buffer[older], t);
+        theirs = lerp (other.buffer[newer], other.buffer[older], t);
+    }
+
     /** The 4-point Catmull-Rom cubic: from p1 = read(i + 1) at t = 0 to p2 = read(i) at t = 1,
         with outer points p0 = read(i + 2) and p3 = read(max(i - 1, 0)), where i = trunc(d)
         and t = 1 - (d - i). */

@@ -55,6 +55,8 @@ void EchoDelay::reset() noexcept
 {
     lineLeft.clear();
     lineRight.clear();
+    lineSize = lineLeft.size();
+    zeroRun = lineSize;
     for (auto* filter : { &highPassLeft, &lowPassLeft, &highPassRight, &lowPassRight })
         filter->reset();
 
@@ -62,6 +64,46 @@ void EchoDelay::reset() noexcept
     levelSmoother.reset (0.0f);
     feedbackSmoother.reset (0.0f);
     delaySet = false;
+}
+
+bool EchoDelay::processSilence (float* left, float* right, int numSamples, float target, float feedback, float level) noexcept
+{
+    // Only when both lines hold nothing but zeros as far back as the taps can reach in this
+    // block, the feedback filters rest at zero and the block is silent. Then every tap reads +0
+    // (a linear read of zeros of either sign is +0), the filters see +0 and give +0, and their
+    // states are +0 after a sample of it; every write is a zero, so the zeros reach on. The steps
+    // below are the per-sample ones with those values put in. The smoothed delay moves only
+    // towards its target, so the longer of the two bounds the right tap (with room to spare).
+    const float longest = rightTapStretch * std::max (delaySmoother.value, target);
+    const int reach = longest < (float) lineSize ? (int) longest + 4 : lineSize;
+    if (zeroRun < std::min (reach, lineSize))
+        return false;
+    for (const auto* filter : { &highPassLeft, &lowPassLeft })
+    {
+        const auto state = filter->getState();
+        if (state[0] != 0.0f || state[1] != 0.0f)
+            return false;
+    }
+    for (int i = 0; i < numSamples; ++i)
+        if (left[i] != 0.0f || right[i] != 0.0f)
+            return false;
+
+    constexpr float tap = 0.0f, filtered = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        delaySmoother.step (target);
+        const float lv = levelSmoother.step (level);
+        const float fb = feedbackSmoother.step (feedback);
+        const float xL = left[i];
+        const float xR = right[i];
+        lineLeft.write (sanitiseSample (lv > 0.0f ? filtered * fb + xL : filtered * fb));
+        lineRight.write (sanitiseSample (lv > 0.0f ? filtered * fb + xR : filtered * fb));
+        left[i] = xL + tap * lv;
+        right[i] = xR + tap * lv;
+    }
+    for (auto* filter : { &highPassLeft, &lowPassLeft, &highPassRight, &lowPassRight })
+        filter->setState ({ 0.0f, 0.0f });
+    return true;
 }
 
 void EchoDelay::process (float* left, float* right, int numSamples, float timeSeconds, float feedback, float level) noexcept
@@ -82,6 +124,9 @@ void EchoDelay::process (float* left, float* right, int numSamples, float timeSe
         delaySmoother.reset (target);
         delaySet = true;
     }
+
+    if (processSilence (left, right, numSamples, target, feedback, level))
+        return;
 
     // Local copies of the filters and smoothers let the compiler keep their states in
     // registers: it cannot know that the sample arrays do not alias them. Both channels'
@@ -105,16 +150,11 @@ void EchoDelay::process (float* left, float* right, int numSamples, float timeSe
 
         const float xL = left[i];
         const float xR = right[i];
-        if (lv > 0.0f)
-        {
-            lineLeft.write (sanitiseSample (fL * fb + xL));
-            lineRight.write (sanitiseSample (fR * fb + xR));
-        }
-        else
-        {
-            lineLeft.write (sanitiseSample (fL * fb));
-            lineRight.write (sanitiseSample (fR * fb));
-        }
+        const float wL = sanitiseSample (lv > 0.0f ? fL * fb + xL : fL * fb);
+        const float wR = sanitiseSample (lv > 0.0f ? fR * fb + xR : fR * fb);
+        lineLeft.write (wL);
+        lineRight.write (wR);
+        zeroRun = wL == 0.0f && wR == 0.0f ? std::min (zeroRun + 1, lineSize) : 0;
 
         left[i] = xL + tapL * lv;
         right[i] = xR + tapR * lv;

@@ -28,7 +28,14 @@ public:
     float currentDelaySamples() const noexcept { return delaySmoother.value; }
 
 private:
+    /** A silent block while both lines hold only zeros as far as the taps reach and the
+        feedback filters rest: run without reading the lines or the filters (see the .cpp);
+        returns true. Otherwise touches nothing and returns false. */
+    bool processSilence (float* left, float* right, int numSamples, float target, float feedback, float level) noexcept;
+
     float sampleRate = 44100.0f;
+    int lineSize = 16; // slots per line
+    int zeroRun = 16;  // how many of the latest writes to both lines were zero, up to lineSize
 
     DelayLine lineLeft;
     DelayLine lineRight;

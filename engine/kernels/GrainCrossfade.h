@@ -20,6 +20,20 @@ struct GrainPair
     float weightA = 0.0f; // sin²(π · phaseA)
     float weightB = 1.0f; // sin²(π · phaseB) = 1 - weightA
 
+    /** phase − floor(phase), the grain phase after a step, without the call where floor(phase)
+        is −1, 0 or 1 (a step of less than one cycle from 0 .. 1): the same float, from the same
+        subtraction. */
+    static float wrap (float phase) noexcept
+    {
+        if (phase >= 0.0f && phase < 1.0f)
+            return phase; // floor 0
+        if (phase >= 1.0f && phase < 2.0f)
+            return phase - 1.0f; // floor 1
+        if (phase >= -1.0f && phase < 0.0f)
+            return phase + 1.0f; // floor −1
+        return phase - std::floor (phase);
+    }
+
     /** The pair whose first tap is at `phase` (0 <= phase < 1). */
     static GrainPair at (float phase) noexcept
     {
@@ -39,6 +53,16 @@ struct GrainPair
     float mix (const DelayLine& line, float delayA, float delayB) const noexcept
     {
         return line.readLinear (delayA) * weightA + line.readLinear (delayB) * weightB;
+    }
+
+    /** mix() of two lines written together (a stereo pair), each tap's place found once. */
+    void mix (const DelayLine& left, const DelayLine& right, float delayA, float delayB, float& outLeft, float& outRight) const noexcept
+    {
+        float aLeft, aRight, bLeft, bRight;
+        left.readLinearPair (right, delayA, aLeft, aRight);
+        left.readLinearPair (right, delayB, bLeft, bRight);
+        outLeft = aLeft * weightA + bLeft * weightB;
+        outRight = aRight * weightA + bRight * weightB;
     }
 };
 

@@ -47,7 +47,7 @@ void PitchShifter::process (float* left, float* right, int numSamples, float sem
         const float on = onSmoother.step (onTarget);
 
         phase += step;
-        phase -= std::floor (phase);
+        phase = GrainPair::wrap (phase);
         const auto grains = GrainPair::at (phase);
 
         const float dryL = left[i];
@@ -59,8 +59,8 @@ void PitchShifter::process (float* left, float* right, int numSamples, float sem
         {
             const float dA = (1.0f - grains.phaseA) * window;
             const float dB = (1.0f - grains.phaseB) * window;
-            const float wetL = grains.mix (lineLeft, dA, dB);
-            const float wetR = grains.mix (lineRight, dA, dB);
+            float wetL, wetR;
+            grains.mix (lineLeft, lineRight, dA, dB, wetL, wetR);
             left[i] = dryL + on * (wetL - dryL);
             right[i] = dryR + on * (wetR - dryR);
         }
