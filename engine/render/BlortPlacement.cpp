@@ -311,11 +311,14 @@ bool placeBlorts (const std::vector<ScheduledBlort>& blorts,
     bus.reverbUsed = std::any_of (blorts.begin(), blorts.end(), [] (const ScheduledBlort& b) { return feedsReverb (*b.blort); });
     bus.echoUsed = std::any_of (blorts.begin(), blorts.end(), [] (const ScheduledBlort& b) { return feedsEcho (*b.blort); });
     const auto* cancel = input.cancel;
-    if (! (sizeTrack (bus.left, samples, cancel, busCapacity) && sizeTrack (bus.right, samples, cancel, busCapacity)))
-        return false;
+    // The sends go first: freed last when a cancelled render unwinds, they keep the bus and the
+    // vocal track (freed before them) from coalescing with them into one large release to the
+    // system on the way out, which would hold up the cancelled render's return.
     if (bus.reverbUsed && ! sizeSend (bus.reverb, blorts, feedsReverb, preRoll, samples, sr, cancel))
         return false;
     if (bus.echoUsed && ! sizeSend (bus.echo, blorts, feedsEcho, preRoll, samples, sr, cancel))
+        return false;
+    if (! (sizeTrack (bus.left, samples, cancel, busCapacity) && sizeTrack (bus.right, samples, cancel, busCapacity)))
         return false;
 
     const RenderControl control { input.cancel, nullptr };
