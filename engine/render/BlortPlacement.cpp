@@ -311,9 +311,9 @@ bool placeBlorts (const std::vector<ScheduledBlort>& blorts,
     bus.reverbUsed = std::any_of (blorts.begin(), blorts.end(), [] (const ScheduledBlort& b) { return feedsReverb (*b.blort); });
     bus.echoUsed = std::any_of (blorts.begin(), blorts.end(), [] (const ScheduledBlort& b) { return feedsEcho (*b.blort); });
     const auto* cancel = input.cancel;
-    // The sends go first: freed last when a cancelled render unwinds, they keep the bus and the
-    // vocal track (freed before them) from coalescing with them into one large release to the
-    // system on the way out, which would hold up the cancelled render's return.
+    // The sends are allocated before the bus. In this order the heap a cancelled render frees on
+    // its way out is not handed back to the system in one large piece, which held up the return
+    // of a cancelled heavy render by some 20 ms (the render-cancel timing test).
     if (bus.reverbUsed && ! sizeSend (bus.reverb, blorts, feedsReverb, preRoll, samples, sr, cancel))
         return false;
     if (bus.echoUsed && ! sizeSend (bus.echo, blorts, feedsEcho, preRoll, samples, sr, cancel))
