@@ -70,11 +70,12 @@ bool LookaheadLimiter::passesAsDelay (const float* left, const float* right, int
     if (std::any_of (averageRing.begin(), averageRing.end(), [] (float g) { return g != 1.0f; }))
         return false;
 
-    // No sample above the ceiling, so every target gain is 1.
-    bool over = false;
+    // No sample's peak (taken as the per-sample steps take it) above the ceiling, so every
+    // target gain is 1.
+    float loudest = 0.0f;
     for (int i = 0; i < numSamples; ++i)
-        over |= (std::abs (left[i]) > ceiling) | (std::abs (right[i]) > ceiling);
-    if (over)
+        loudest = std::max (loudest, std::max (std::abs (left[i]), std::abs (right[i])));
+    if (loudest > ceiling)
         return false;
 
     // The held gain recovers towards 1 as ever; while it reads 1 in float, every window
