@@ -134,11 +134,12 @@ RenderedDrop renderDrop (const RenderInput& input)
             return cancelledResult();
     }
 
-    // The Blort tracks' tails ring out into the bus, up to a tail cap past the track: the bus
-    // keeps room for that, so that it never has to be copied while it grows.
+    // The Blort tracks' tails ring out into the bus, up to a tail cap past the track. The bus
+    // keeps room for that (up to the track's own length again), so that a long bus is never
+    // copied while it grows; a short one that outgrows its room is cheap to copy.
     BlortBus bus;
     std::unique_ptr<SendReturns> returns; // only when a Blort feeds a send: its reverb and echo allocate
-    const std::int64_t busCapacity = blortTracks.empty() ? 0 : trackSamples + tailCap + renderBlockSize;
+    const std::int64_t busCapacity = blortTracks.empty() ? 0 : trackSamples + std::min (tailCap, trackSamples) + renderBlockSize;
     if (! placeBlorts (scheduled, static_cast<int> (P), L, sr, input, bus, busCapacity))
         return cancelledResult();
 
