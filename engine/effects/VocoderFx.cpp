@@ -5,6 +5,7 @@
 
 #include "effects/EffectClasses.h"
 #include "effects/EffectRules.h"
+#include "kernels/FloatLanes.h"
 #include "kernels/MathConstants.h"
 
 #include <algorithm>
@@ -87,24 +88,11 @@ struct DoubleBiquad
     void reset() noexcept { z1 = z2 = 0.0; }
 };
 
-// Two doubles in one SSE register: the bands run two at a time, each lane doing exactly the
+// The bands run two at a time in SSE lanes (kernels/FloatLanes.h), each lane doing exactly the
 // arithmetic of the one-band form, so the results are bit for bit the same.
-using Double2 = double __attribute__ ((vector_size (16)));
-using Mask2 = std::int64_t __attribute__ ((vector_size (16)));
-
-inline Double2 load2 (const double* p) noexcept
-{
-    Double2 v;
-    std::memcpy (&v, p, sizeof v);
-    return v;
-}
-
-inline void store2 (double* p, Double2 v) noexcept { std::memcpy (p, &v, sizeof v); }
-
-inline Double2 abs2 (Double2 x) noexcept { return (Double2) ((Mask2) x & 0x7fffffffffffffffll); }
 
 /** flushTiny in both lanes: a magnitude below 1e-30 becomes 0 (a NaN stays). */
-inline Double2 flushTiny2 (Double2 z) noexcept { return (Double2) ((Mask2) z & ~(abs2 (z) < denormalFloor)); }
+inline Double2 flushTiny2 (Double2 z) noexcept { return (Double2) ((Int64x2) z & ~(absDouble2 (z) < denormalFloor)); }
 
 /** The same band-pass design for all bands, laid out band by band so the four filter
     stages of the 20 bands run as loops over plain arrays, two bands at a time. */
@@ -146,13 +134,13 @@ struct BandStage
 
     Pair pair (size_t b) const noexcept
     {
-        return { load2 (&b0[b]), load2 (&b2[b]), load2 (&a1[b]), load2 (&a2[b]), load2 (&z1[b]), load2 (&z2[b]) };
+        return { loadDouble2 (&b0[b]), loadDouble2 (&b2[b]), loadDouble2 (&a1[b]), loadDouble2 (&a2[b]), loadDouble2 (&z1[b]), loadDouble2 (&z2[b]) };
     }
 
     void keep (size_t b, const Pair& p) noexcept
     {
-        store2 (&z1[b], p.z1);
-        store2 (&z2[b], p.z2);
+        storeDouble2 (&z1[b], p.z1);
+        storeDouble2 (&z2[b], p.z2);
     }
 };
 
@@ -306,9 +294,9 @@ private:
         {
             auto a1 = analysis1.pair (b), a2 = analysis2.pair (b);
             auto s1 = synthesis1.pair (b), s2 = synthesis2.pair (b);
-            const Double2 follows = load2 (&follow[b]), decay = load2 (&peakDecay[b]);
-            Double2 rect = load2 (&rectified[b]), env = load2 (&envelope[b]);
-            Double2 peak = load2 (&carrierPeak[b]), level = load2 (&carrierLevel[b]);
+            const Double2 follows = loadDouble2 (&follow[b]), decay = loadDouble2 (&peakDecay[b]);
+            Double2 rect = loadDouble2 (&rectified[b]), env = loadDouble2 (&envelope[b]);
+            Double2 peak = loadDouble2 (&carrierPeak[b]), level = loadDouble2 (&carrierLevel[b]);
 
             for (int k = 0; k < n; ++k)
             {
@@ -318,7 +306,7 @@ private:
 
                 // r = rectified + follow·(|a| − rectified); e += (r > e ? attack : release)·(r − e);
                 // both set to 0 below 1e-15.
-                const Double2 r = rect + follows * (abs2 (a) - rect);
+                const Double2 r = rect + follows * (absDouble2 (a) - rect);
                 Double2 e = env;
                 e += (r > e ? attacks : releases) * (r - e);
                 rect = r < tiny ? zero : r;
@@ -326,24 +314,24 @@ private:
 
                 // The carrier's peak: max(decay·peak, |s|); its level follows the peak.
                 const Double2 decayed = decay * peak;
-                const Double2 magnitude = abs2 (s);
+                const Double2 magnitude = absDouble2 (s);
                 peak = decayed < magnitude ? magnitude : decayed;
                 level = level + follows * (peak - level);
 
                 // The band's term: e · clamp(s / max(1e-6, level), −2, 2).
                 const Double2 ratio = s / (floor < level ? level : floor);
                 const Double2 aboveLow = ratio > low ? ratio : low;
-                store2 (&terms[k][b], env * (aboveLow < high ? aboveLow : high));
+                storeDouble2 (&terms[k][b], env * (aboveLow < high ? aboveLow : high));
             }
 
             analysis1.keep (b, a1);
             analysis2.keep (b, a2);
             synthesis1.keep (b, s1);
             synthesis2.keep (b, s2);
-            store2 (&rectified[b], rect);
-            store2 (&envelope[b], env);
-            store2 (&carrierPeak[b], peak);
-            store2 (&carrierLevel[b], level);
+            storeDouble2 (&rectified[b], rect);
+            storeDouble2 (&envelope[b], env);
+            storeDouble2 (&carrierPeak[b], peak);
+            storeDouble2 (&carrierLevel[b], level);
         }
 
         for (int k = 0; k < n; ++k)

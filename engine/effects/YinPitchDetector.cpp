@@ -1,10 +1,10 @@
 #include "effects/YinPitchDetector.h"
 
 #include "effects/EffectRules.h"
+#include "kernels/FloatLanes.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace pk::drop
 {
@@ -98,12 +98,6 @@ float YinPitchDetector::detect() noexcept
     // The squared differences of eight neighbouring lags are summed side by side, two lags to
     // an SSE register: each lag's sum still runs over j in order, in double precision, so the
     // result is the same as one lag at a time, while the independent chains keep the adders busy.
-    using Double2 = double __attribute__ ((vector_size (16)));
-    const auto pairAt = [] (const double* p) noexcept {
-        Double2 v;
-        std::memcpy (&v, p, sizeof v);
-        return v;
-    };
     const float* f = frame.data();
     const double* w = frameWide.data();
     difference[0] = 1.0f;
@@ -117,10 +111,10 @@ float YinPitchDetector::detect() noexcept
         {
             const double xj = w[j];
             const Double2 x { xj, xj };
-            const Double2 e01 = x - pairAt (g + j);
-            const Double2 e23 = x - pairAt (g + j + 2);
-            const Double2 e45 = x - pairAt (g + j + 4);
-            const Double2 e67 = x - pairAt (g + j + 6);
+            const Double2 e01 = x - loadDouble2 (g + j);
+            const Double2 e23 = x - loadDouble2 (g + j + 2);
+            const Double2 e45 = x - loadDouble2 (g + j + 4);
+            const Double2 e67 = x - loadDouble2 (g + j + 6);
             d01 += e01 * e01;
             d23 += e23 * e23;
             d45 += e45 * e45;

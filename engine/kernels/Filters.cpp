@@ -173,24 +173,28 @@ struct StereoSvf
         r.setState ({ ic1[1], ic2[1] });
     }
 
-    // The arithmetic of StateVariableFilter::tick, in the same order.
-    Float4 low (Float4 x) noexcept
+    // The arithmetic of StateVariableFilter::tick, in the same order; returns the low output
+    // and leaves the band output in `band`.
+    Float4 tick (Float4 x, Float4& band) noexcept
     {
         const Float4 d = x - ic2;
-        const Float4 band = a1 * ic1 + a2 * d;
+        band = a1 * ic1 + a2 * d;
         const Float4 lowOut = ic2 + a2 * ic1 + a3 * d;
         ic1 = 2.0f * band - ic1;
         ic2 = 2.0f * lowOut - ic2;
         return lowOut;
     }
 
+    Float4 low (Float4 x) noexcept
+    {
+        Float4 band;
+        return tick (x, band);
+    }
+
     Float4 high (Float4 x) noexcept
     {
-        const Float4 d = x - ic2;
-        const Float4 band = a1 * ic1 + a2 * d;
-        const Float4 lowOut = ic2 + a2 * ic1 + a3 * d;
-        ic1 = 2.0f * band - ic1;
-        ic2 = 2.0f * lowOut - ic2;
+        Float4 band;
+        const Float4 lowOut = tick (x, band);
         return x - k * band - lowOut;
     }
 };
