@@ -232,7 +232,7 @@ void Crusher::process (float* left, float* right, int numSamples, float bits, fl
     const float step = std::min (rateHz / sampleRate, 1.0f);
 
     const auto quantise = [&] (float x) noexcept {
-        return std::round (std::tanh (drive * x) / norm * levels) / levels;
+        return roundHalfAway (std::tanh (drive * x) / norm * levels) / levels;
     };
 
     for (int i = 0; i < numSamples; ++i)

@@ -40,6 +40,18 @@ inline float gainToDb (float g) noexcept
     return 20.0f * std::log10 (g > 1.0e-7f ? g : 1.0e-7f);
 }
 
+/** std::round (halves away from zero) without the library call: the same float for every
+    input, signed zeros, infinities and NaN included. */
+inline float roundHalfAway (float x) noexcept
+{
+    if (! (std::abs (x) < 8388608.0f)) // 2^23: from here on every float is whole (or NaN, or infinite)
+        return x;
+    float whole = static_cast<float> (static_cast<int> (x)); // towards zero, exact below 2^23
+    if (std::abs (x - whole) >= 0.5f)                        // the fraction, exact
+        whole += x > 0.0f ? 1.0f : -1.0f;
+    return std::copysign (whole, x);
+}
+
 /** a + (b - a)·t. */
 inline float lerp (float a, float b, float t) noexcept
 {

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace pk::drop
@@ -375,4 +377,26 @@ TEST (DspBasicsBadInput, FractionalDelaysOutsideTheRingStayInside)
 }
 
 } // namespace
+TEST (RoundHalfAway, GivesStdRoundsFloatForEveryKindOfInput)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> inputs { 0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, 0.49999997f, -0.49999997f, 0.3f, -0.3f,
+                                8388607.5f, -8388607.5f, 8388608.0f, 16777217.0f, 1.0e30f, -1.0e30f, 1.0e-40f, -1.0e-40f,
+                                inf, -inf, std::numeric_limits<float>::quiet_NaN() };
+    std::mt19937 rng (42u);
+    std::uniform_real_distribution<float> wide (-300.0f, 300.0f);
+    for (int i = 0; i < 100000; ++i)
+        inputs.push_back (wide (rng));
+    for (int i = -1000; i <= 1000; ++i)
+        inputs.push_back ((float) i * 0.5f); // every half
+    for (const float x : inputs)
+    {
+        const float a = pk::drop::roundHalfAway (x), b = std::round (x);
+        if (std::isnan (b))
+            EXPECT_TRUE (std::isnan (a));
+        else
+            EXPECT_EQ (std::memcmp (&a, &b, sizeof a), 0) << x;
+    }
+}
+
 } // namespace pk::drop
