@@ -3,6 +3,7 @@
 // wheel, and stepping the selection from block to block.
 
 #include "ui/strip/DropStrip.h"
+#include "ui/strip/StripMath.h"
 
 #include "processor/PluginProcessor.h"
 
@@ -11,16 +12,10 @@
 
 namespace Plonkwerk::UI
 {
+using strip::keptWithin;
+
 namespace
 {
-template <typename T>
-T keptWithin (T value, T lo, T hi) noexcept
-{
-    if (! (value >= lo))
-        return lo;
-    return value > hi ? std::max (hi, lo) : value;
-}
-
 constexpr int fadeInSlot = 6;
 constexpr int fadeOutSlot = 7;
 } // namespace

@@ -2,6 +2,7 @@
 // thumbs, caption and playhead timer.
 
 #include "ui/strip/DropStrip.h"
+#include "ui/strip/StripMath.h"
 
 #include "processor/PluginProcessor.h"
 
@@ -10,17 +11,10 @@
 
 namespace Plonkwerk::UI
 {
+using strip::keptWithin;
+
 namespace
 {
-/** lo .. hi, or lo when the value is not a number; hi below lo counts as lo. */
-template <typename T>
-T keptWithin (T value, T lo, T hi) noexcept
-{
-    if (! (value >= lo))
-        return lo;
-    return value > hi ? std::max (hi, lo) : value;
-}
-
 /** Whether two references name the same vocal object, alive or gone (empty names none). */
 bool sameVocal (const std::weak_ptr<const Plonkwerk::VocalData>& seen, const std::shared_ptr<const Plonkwerk::VocalData>& now)
 {

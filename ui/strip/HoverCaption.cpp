@@ -1,4 +1,5 @@
 #include "ui/strip/HoverCaption.h"
+#include "ui/strip/StripMath.h"
 
 #include "ui/look/ComicFonts.h"
 #include "ui/look/ComicPalette.h"
@@ -7,6 +8,8 @@
 
 namespace Plonkwerk::UI
 {
+using strip::keptWithin;
+
 namespace
 {
 constexpr float shadowOffset = 3.0f;
@@ -16,11 +19,6 @@ constexpr float gapAbovePointer = 14.0f;
 constexpr float gapBelowPointer = 20.0f;
 // Beyond this a position names no place on any page (and would overflow integer bounds).
 constexpr float farthestPosition = 1.0e6f;
-
-float keptWithin (float value, float lo, float hi) noexcept
-{
-    return std::max (lo, std::min (value, hi));
-}
 } // namespace
 
 HoverCaption::HoverCaption()
