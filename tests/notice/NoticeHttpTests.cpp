@@ -13,6 +13,7 @@ using namespace pk::notice;
 using pk::test::HttpRequest;
 using pk::test::HttpResponse;
 using pk::test::LoopbackHttpServer;
+using pk::test::ScopedEnvironment;
 
 namespace
 {
@@ -68,25 +69,6 @@ juce::String urlOf (const LoopbackHttpServer& server, const std::string& path)
 {
     return juce::String (server.url (path));
 }
-
-struct ScopedEnvironment
-{
-    ScopedEnvironment (const char* nameToSet, const char* value) : name (nameToSet)
-    {
-        if (const char* old = std::getenv (name))
-            previous = old;
-        setenv (name, value, 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (previous.has_value())
-            setenv (name, previous->c_str(), 1);
-        else
-            unsetenv (name);
-    }
-    const char* name;
-    std::optional<std::string> previous;
-};
 
 class NoticeHttpTest : public ::testing::Test
 {
