@@ -13,6 +13,7 @@ build_dir=${PLONKWERK_BUILD_DIR:-build}
 # Each fuzz target, and the test program whose inputs seed it.
 targets=(
   "signed_notice:notice_tests"
+  "pack_archive:notice_tests"
 )
 
 ./scripts/install-deps.sh

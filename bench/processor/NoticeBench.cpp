@@ -1,7 +1,11 @@
 // Reading a signed notice of the largest size a fetch accepts (262144 bytes): the service does it
-// on the message thread at every state load, so it must stay well under 10 ms.
+// on the message thread at every state load, so it must stay well under 10 ms; and the whole state
+// load around it (open the settings file, verify the stored notice, read the dismissals, close),
+// which the processor runs every 60 s on the message thread, under 20 ms.
 
 #include "NoticeSigner.h"
+#include "SignedNoticeSettings.h"
+#include "notice/NoticeService.h"
 #include "notice/SignedNotice.h"
 
 #include <benchmark/benchmark.h>
@@ -45,6 +49,26 @@ void BM_ParseSignedNotice262144 (benchmark::State& state)
         benchmark::DoNotOptimize (pk::notice::parseSignedNotice (envelope, signer.publicKey()));
     state.SetBytesProcessed ((int64_t) state.iterations() * envelopeBytes);
 }
+
+void BM_NoticeLoadState262144 (benchmark::State& state)
+{
+    pk::test::SignedNoticeSettings settings;
+    const auto envelope = largestEnvelope (pk::test::noticeTestSigner());
+    settings.setValue ("noticeFile", envelope);
+    settings.setValue ("noticeDismissedMessages", "m0,m1,m2,m3,m4,m5,m6,m7,m8,m9");
+    pk::notice::NoticeService service ("1.0.0");
+    settings.attach (service);
+    if (envelope.getNumBytesAsUTF8() != (size_t) envelopeBytes || ! service.notice().has_value())
+    {
+        state.SkipWithError ("the stored notice does not verify");
+        return;
+    }
+
+    for (auto _ : state)
+        service.loadState();
+    state.counters["fileBytes"] = (double) settings.settingsFile().getSize();
+}
 }
 
 BENCHMARK (BM_ParseSignedNotice262144)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_NoticeLoadState262144)->Unit (benchmark::kMillisecond);
