@@ -1,5 +1,8 @@
 #include "PackArchive.h"
 
+#include "SignedNotice.h"
+
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -9,6 +12,7 @@ namespace pk::notice
 namespace
 {
 constexpr int copyBlockBytes = 65536;
+constexpr std::size_t maxEntryNameBytes = 4096; // the longest path the system takes
 
 bool stopRequested (const std::atomic<bool>* stop)
 {
@@ -46,6 +50,16 @@ struct EntryWriter
         const auto* entry = zip.getEntry (index);
         if (entry == nullptr)
             return juce::Result::fail ("Failed to open the zip file for reading");
+
+        // JUCE keeps a name's bytes as the archive gives them. Its path functions misread bytes
+        // that are not UTF-8 (File::isAChildOf then recurses without end), and they recurse once
+        // per folder level: such names are refused before any path is made of them.
+        const auto* nameBytes = entry->filename.toRawUTF8();
+        const auto nameLength = std::strlen (nameBytes);
+        if (nameLength > maxEntryNameBytes)
+            return juce::Result::fail ("An entry's name is longer than " + juce::String ((int) maxEntryNameBytes) + " bytes");
+        if (! textFromUtf8 (nameBytes, nameLength).has_value())
+            return juce::Result::fail ("An entry's name is not UTF-8 text");
 
         const auto entryPath = entry->filename.replaceCharacter ('\\', '/');
         if (entryPath.isEmpty())

@@ -188,3 +188,43 @@ TEST (NoticeFetch, TheServiceIsIdleBeforeTheCallbackRuns)
     ASSERT_TRUE (rig.steps.finishNextJob());
     EXPECT_EQ (seen, (std::vector<std::string> { "idle", "stored", "started", "second" }));
 }
+
+TEST (NoticeFetch, AnOverlongOrStalledServerGivesNoNoticeAndTheServiceStaysUsable)
+{
+    // A body far past the limit is cut off at one byte past it; a server that stalls before its
+    // headers is cut off by the service's destruction. Both with the program's own client.
+    pk::test::LoopbackHttpServer server ([] (const pk::test::HttpRequest& request) {
+        if (request.path == "/endless.json")
+            return pk::test::HttpResponse::ok (std::string (4 << 20, '{'));
+        pk::test::HttpResponse stalled;
+        stalled.holdBeforeHeaders = true;
+        return stalled;
+    });
+    pk::test::SignedNoticeSettings settings;
+    {
+        const pk::test::ScopedEnvironment address ("PK_NOTICE_URL", server.url ("/endless.json").c_str());
+        NoticeService service ("1.0.0");
+        settings.attach (service);
+        std::vector<bool> results;
+        ASSERT_TRUE (service.checkNow ([&] (bool ok) { results.push_back (ok); }));
+        for (int waited = 0; results.empty() && waited < 10000; waited += 10)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        EXPECT_EQ (results, std::vector<bool> { false });
+        EXPECT_FALSE (service.isBusy());
+        EXPECT_FALSE (settings.hasValue ("noticeFile"));
+    }
+    {
+        const pk::test::ScopedEnvironment address ("PK_NOTICE_URL", server.url ("/stalled.json").c_str());
+        auto service = std::make_unique<NoticeService> ("1.0.0");
+        settings.attach (*service);
+        int calls = 0;
+        ASSERT_TRUE (service->checkNow ([&] (bool) { ++calls; }));
+        ASSERT_TRUE (server.waitForHolds (1, std::chrono::seconds (10)));
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        service.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3000.0);
+        for (int i = 0; i < 10; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        EXPECT_EQ (calls, 0);
+    }
+}

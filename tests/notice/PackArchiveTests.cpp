@@ -136,3 +136,38 @@ TEST (PackArchive, SizesInMessages)
     EXPECT_EQ (describeByteCount (1), "1 byte");
     EXPECT_EQ (describeByteCount (0), "0 bytes");
 }
+
+TEST (PackArchive, NamesThatAreNotUtf8OrTooLongAreRefused)
+{
+    // The first: a fuzzer's find, an archive whose second name holds bytes that are no UTF-8
+    // (JUCE's File::isAChildOf recursed on it until the stack overflowed).
+    juce::MemoryOutputStream found;
+    ASSERT_TRUE (juce::Base64::convertFromBase64 (found, "UEsDBBQAAAAAAAAAAACDFtyMAQAAAAEAAAAQAAAAbGlua2VkL3N1Yi94LndhdnhQSwECFAMUAAAAAAAAAAAAgxbcjAEAAAABAAAAEAAAAAAAAAAAAAAAAAAAAAAAbGlua2VkL3N1zc3NzS9zdWIveC53YXZ4UEsBAhQDFAAAAAAAAAAAAIMW3IwBAAAAAQAAABAAAAAAAAAAAAAAAAAAAAAAAGxpbmtlZC9zdc3Nzc3Nzc3Nzc3Nzc3Nzc3Nzc3Nzc3Nzc1iL3gud2F2UM3Nzc3Nzc3Nzc3Nzc3Nzc3Nzc3NzWIveC53YXZQSwUGAAAAAAEAAQA+AAAALwAAAAAA"));
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock archive;
+        juce::String error;
+    };
+    const Case cases[] = {
+        { "found by fuzzing", found.getMemoryBlock(), "An entry's name is not UTF-8 text" },
+        { "a lone continuation byte", pk::test::rawZip ({ { "a\x80/b.wav", "x" } }), "An entry's name is not UTF-8 text" },
+        { "an overlong slash", pk::test::rawZip ({ { "a\xc0\xaf..\xc0\xafx", "x" } }), "An entry's name is not UTF-8 text" },
+        { "a cut sequence", pk::test::rawZip ({ { "a\xe2\x82", "x" } }), "An entry's name is not UTF-8 text" },
+        { "4097 bytes", pk::test::rawZip ({ { std::string (4095, 'a') + "/b", "x" } }), "An entry's name is longer than 4096 bytes" },
+        { "thousands of levels", pk::test::rawZip ({ { juce::String::repeatedString ("a/", 30000).toStdString() + "x", "x" } }), "An entry's name is longer than 4096 bytes" },
+    };
+    for (const auto& c : cases)
+    {
+        Folders folders;
+        const auto result = folders.unpack (c.archive);
+        EXPECT_EQ (result.outcome, PackUnpackResult::entryFailed) << c.name;
+        EXPECT_EQ (result.error, c.error) << c.name;
+        EXPECT_EQ (folders.outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << c.name;
+    }
+
+    Folders folders; // UTF-8 beyond ASCII is a name like any other
+    const auto name = juce::String::fromUTF8 ("Dr\xc3\xbcms/\xe2\x82\xac kick \xf0\x9f\x98\x80.wav");
+    EXPECT_EQ (folders.unpack (pk::test::rawZip ({ { name.toStdString(), "x" } })).outcome, PackUnpackResult::unpacked);
+    EXPECT_EQ (folders.pack.getChildFile (name).loadFileAsString(), "x");
+}
