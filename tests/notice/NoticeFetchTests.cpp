@@ -122,12 +122,7 @@ TEST (NoticeFetch, TheRealClientFetchesFromTheAddressInTheEnvironment)
     NoticeService service ("1.0.0");
     settings.attach (service);
 
-    std::vector<bool> results;
-    ASSERT_TRUE (service.checkNow ([&] (bool ok) { results.push_back (ok); }));
-    for (int waited = 0; results.empty() && waited < 10000; waited += 10)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    EXPECT_EQ (results, std::vector<bool> { true });
+    EXPECT_EQ (pk::test::checkNowAndWait (service), std::vector<bool> { true });
     EXPECT_FALSE (service.isBusy());
     EXPECT_EQ (settings.value ("noticeFile"), envelope);
     EXPECT_EQ (service.latestVersionIfNewer(), "1.4.0");
@@ -205,11 +200,7 @@ TEST (NoticeFetch, AnOverlongOrStalledServerGivesNoNoticeAndTheServiceStaysUsabl
         const pk::test::ScopedEnvironment address ("PK_NOTICE_URL", server.url ("/endless.json").c_str());
         NoticeService service ("1.0.0");
         settings.attach (service);
-        std::vector<bool> results;
-        ASSERT_TRUE (service.checkNow ([&] (bool ok) { results.push_back (ok); }));
-        for (int waited = 0; results.empty() && waited < 10000; waited += 10)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        EXPECT_EQ (results, std::vector<bool> { false });
+        EXPECT_EQ (pk::test::checkNowAndWait (service), std::vector<bool> { false });
         EXPECT_FALSE (service.isBusy());
         EXPECT_FALSE (settings.hasValue ("noticeFile"));
     }
@@ -223,8 +214,6 @@ TEST (NoticeFetch, AnOverlongOrStalledServerGivesNoNoticeAndTheServiceStaysUsabl
         const auto start = juce::Time::getMillisecondCounterHiRes();
         service.reset();
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3000.0);
-        for (int i = 0; i < 10; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        EXPECT_EQ (calls, 0);
+        EXPECT_FALSE (pk::test::runMessagesUntil ([&] { return calls > 0; }, 100));
     }
 }

@@ -167,9 +167,7 @@ TEST (NoticeJobs, DestroyingTheServiceStopsARealStalledTransferPromptly)
     ASSERT_TRUE (server.waitForHolds (1, std::chrono::seconds (10)));
 
     EXPECT_LT (millisecondsToDestroy (service), 3000.0);
-    for (int i = 0; i < 20; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    EXPECT_EQ (calls, 0);
+    EXPECT_FALSE (pk::test::runMessagesUntil ([&] { return calls > 0; }, 200));
     EXPECT_TRUE (partFiles (settings.packsFolder()).isEmpty());
     EXPECT_FALSE (settings.packsFolder().getChildFile ("Kicks").exists());
 }

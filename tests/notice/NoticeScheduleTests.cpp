@@ -18,9 +18,17 @@ int fetchCount (const pk::test::HttpScript& script)
     return n;
 }
 
-const juce::String packPayload = pk::test::noticePayload (
-    R"("soundPacks":[{"name":"Kicks","url":"https://example.invalid/kicks.wav","sha256":")"
-    + juce::String::repeatedString ("0", 64) + R"("}])");
+/** Starts a pack download that the scripted client holds until it is released. */
+void startHeldDownload (ServiceRig& rig)
+{
+    rig.storeNotice (pk::test::noticePayload (
+        R"("soundPacks":[{"name":"Kicks","url":"https://example.invalid/kicks.wav","sha256":")"
+        + juce::String::repeatedString ("0", 64) + R"("}])"));
+    rig.script->downloadBodies["https://example.invalid/kicks.wav"] = "data";
+    rig.script->holdDownloads = true;
+    ASSERT_TRUE (rig.service->downloadPack (0, {}));
+    ASSERT_TRUE (rig.script->waitUntilHolding());
+}
 }
 
 TEST (NoticeSchedule, AFetchIsDueWhenTheLastIsADayOldOrTheTimeIsMissingOrBad)
@@ -106,11 +114,7 @@ TEST (NoticeSchedule, AFailedFetchIsNotTriedAgainForADay)
 TEST (NoticeSchedule, CheckIfDueDuringADownloadWritesNothing)
 {
     ServiceRig rig;
-    rig.storeNotice (packPayload);
-    rig.script->downloadBodies["https://example.invalid/kicks.wav"] = "data";
-    rig.script->holdDownloads = true;
-    ASSERT_TRUE (rig.service->downloadPack (0, {}));
-    ASSERT_TRUE (rig.script->waitUntilHolding());
+    startHeldDownload (rig);
 
     rig.settings.removeValue ("noticeCheckedAt"); // due, were the service idle
     rig.service->checkIfDue();
@@ -125,11 +129,7 @@ TEST (NoticeSchedule, CheckIfDueDuringADownloadWritesNothing)
 TEST (NoticeSchedule, CheckNowWhileAJobRunsRefusesAndNeverCallsBack)
 {
     ServiceRig rig;
-    rig.storeNotice (packPayload);
-    rig.script->downloadBodies["https://example.invalid/kicks.wav"] = "data";
-    rig.script->holdDownloads = true;
-    ASSERT_TRUE (rig.service->downloadPack (0, {}));
-    ASSERT_TRUE (rig.script->waitUntilHolding());
+    startHeldDownload (rig);
 
     const auto checkedAt = rig.settings.value ("noticeCheckedAt");
     int calls = 0;

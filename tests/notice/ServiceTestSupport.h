@@ -10,6 +10,7 @@
 #include "notice/NoticeService.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -238,6 +239,24 @@ struct ServiceRig
     juce::String today = "2030-03-17";
     std::unique_ptr<pk::notice::NoticeService> service = std::make_unique<pk::notice::NoticeService> ("1.0.0");
 };
+
+/** Runs the message loop (the program's own message thread, for services without an injected
+    poster) until `done` holds or `timeoutMs` has passed; true when it holds. */
+inline bool runMessagesUntil (const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    for (int waited = 0; ! done() && waited < timeoutMs; waited += 10)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return done();
+}
+
+/** checkNow on the program's own message thread: the results its callback was given. */
+inline std::vector<bool> checkNowAndWait (pk::notice::NoticeService& service)
+{
+    std::vector<bool> results;
+    EXPECT_TRUE (service.checkNow ([&results] (bool ok) { results.push_back (ok); }));
+    runMessagesUntil ([&] { return ! results.empty(); });
+    return results;
+}
 
 /** A valid notice payload with the given extra members (JSON text without the braces). */
 inline juce::String noticePayload (const juce::String& members)

@@ -7,13 +7,6 @@ using Plonkwerk::UI::FooterStrip;
 
 namespace
 {
-juce::MouseEvent releaseAt (juce::Component& component, juce::Point<int> point, bool dragged)
-{
-    const auto position = point.toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, dragged };
-}
-
 /** A footer at the page's size whose hooks record which one ran. */
 struct RecordingFooter
 {
@@ -29,7 +22,7 @@ struct RecordingFooter
     juce::StringArray click (juce::Point<int> point, bool dragged = false)
     {
         clicked.clear();
-        footer.mouseUp (releaseAt (footer, point, dragged));
+        footer.mouseUp (pktest::mouseUpAt (footer, point, dragged));
         return clicked;
     }
 
@@ -119,7 +112,7 @@ TEST (FooterStrip, DisabledAndHiddenButtonsDoNothing)
 
     FooterStrip withoutHooks; // empty hooks are skipped
     withoutHooks.setSize (1672, 44);
-    withoutHooks.mouseUp (releaseAt (withoutHooks, withoutHooks.buttonBounds ("help").getCentre(), false));
+    withoutHooks.mouseUp (pktest::mouseUpAt (withoutHooks, withoutHooks.buttonBounds ("help").getCentre(), false));
 }
 
 TEST (FooterStrip, PaintsTheStripAndDimsDisabledButtons)

@@ -10,13 +10,6 @@ using Plonkwerk::UI::NoticeBanner;
 
 namespace
 {
-juce::MouseEvent releaseAt (juce::Component& component, juce::Point<int> point, bool dragged)
-{
-    const auto position = point.toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, dragged };
-}
-
 NoticeBannerState stateOf (int kind, const juce::String& url = "https://example.invalid/get", bool dismissable = true)
 {
     NoticeBannerState state;
@@ -41,7 +34,7 @@ struct RecordingBanner
     juce::StringArray click (juce::Point<int> point, bool dragged = false)
     {
         calls.clear();
-        banner.mouseUp (releaseAt (banner, point, dragged));
+        banner.mouseUp (pktest::mouseUpAt (banner, point, dragged));
         return calls;
     }
 
@@ -100,8 +93,8 @@ TEST (NoticeBanner, ClicksReachTheActionOrTheCross)
     NoticeBanner withoutHooks;
     withoutHooks.setSize (830, 38);
     withoutHooks.setNotice (stateOf (pk::notice::updateAvailableBanner));
-    withoutHooks.mouseUp (releaseAt (withoutHooks, { 700, 19 }, false));
-    withoutHooks.mouseUp (releaseAt (withoutHooks, { 810, 19 }, false));
+    withoutHooks.mouseUp (pktest::mouseUpAt (withoutHooks, { 700, 19 }, false));
+    withoutHooks.mouseUp (pktest::mouseUpAt (withoutHooks, { 810, 19 }, false));
 }
 
 TEST (NoticeBanner, ANarrowBannerHasNoRoomAndIgnoresClicks)
