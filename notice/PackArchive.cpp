@@ -2,6 +2,7 @@
 
 #include "SignedNotice.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -13,18 +14,24 @@ namespace
 {
 constexpr int copyBlockBytes = 65536;
 constexpr std::size_t maxEntryNameBytes = 4096; // the longest path the system takes
+constexpr int maxEntryLevels = 32;              // folders within folders in one entry's path
 
 bool stopRequested (const std::atomic<bool>* stop)
 {
     return stop != nullptr && stop->load();
 }
 
-// Whether a folder between `root` (exclusive) and `file` (inclusive) is a symbolic link.
+// Whether a folder between `root` (exclusive) and `file` (inclusive, a child of root) is a
+// symbolic link.
 bool passesThroughLink (const juce::File& root, const juce::File& file)
 {
-    for (auto p = file; p != root && p.isAChildOf (root); p = p.getParentDirectory())
+    for (auto p = file; p != root; p = p.getParentDirectory())
+    {
         if (p.isSymbolicLink())
             return true;
+        if (p == p.getParentDirectory()) // the file system's root: not below `root` after all
+            return false;
+    }
     return false;
 }
 
@@ -52,14 +59,17 @@ struct EntryWriter
             return juce::Result::fail ("Failed to open the zip file for reading");
 
         // JUCE keeps a name's bytes as the archive gives them. Its path functions misread bytes
-        // that are not UTF-8 (File::isAChildOf then recurses without end), and they recurse once
-        // per folder level: such names are refused before any path is made of them.
+        // that are not UTF-8 (File::isAChildOf then recurses without end), and they work once
+        // per folder level over the whole path: such names are refused before any path is made
+        // of them.
         const auto* nameBytes = entry->filename.toRawUTF8();
         const auto nameLength = std::strlen (nameBytes);
         if (nameLength > maxEntryNameBytes)
             return juce::Result::fail ("An entry's name is longer than " + juce::String ((int) maxEntryNameBytes) + " bytes");
         if (! textFromUtf8 (nameBytes, nameLength).has_value())
             return juce::Result::fail ("An entry's name is not UTF-8 text");
+        if (std::count_if (nameBytes, nameBytes + nameLength, [] (char c) { return c == '/' || c == '\\'; }) > maxEntryLevels)
+            return juce::Result::fail ("An entry's path is more than " + juce::String (maxEntryLevels) + " folders deep");
 
         const auto entryPath = entry->filename.replaceCharacter ('\\', '/');
         if (entryPath.isEmpty())

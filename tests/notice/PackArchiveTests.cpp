@@ -156,6 +156,9 @@ TEST (PackArchive, NamesThatAreNotUtf8OrTooLongAreRefused)
         { "a cut sequence", pk::test::rawZip ({ { "a\xe2\x82", "x" } }), "An entry's name is not UTF-8 text" },
         { "4097 bytes", pk::test::rawZip ({ { std::string (4095, 'a') + "/b", "x" } }), "An entry's name is longer than 4096 bytes" },
         { "thousands of levels", pk::test::rawZip ({ { juce::String::repeatedString ("a/", 30000).toStdString() + "x", "x" } }), "An entry's name is longer than 4096 bytes" },
+        { "2000 levels in 4001 bytes (found by fuzzing: checking each level took minutes)", pk::test::rawZip ({ { juce::String::repeatedString ("a/", 2000).toStdString() + "x", "x" } }), "An entry's path is more than 32 folders deep" },
+        { "33 levels", pk::test::rawZip ({ { juce::String::repeatedString ("a/", 33).toStdString() + "x", "x" } }), "An entry's path is more than 32 folders deep" },
+        { "33 levels of a folder entry", pk::test::rawZip ({ { juce::String::repeatedString ("a\\", 33).toStdString(), "" } }), "An entry's path is more than 32 folders deep" },
     };
     for (const auto& c : cases)
     {
@@ -166,8 +169,10 @@ TEST (PackArchive, NamesThatAreNotUtf8OrTooLongAreRefused)
         EXPECT_EQ (folders.outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << c.name;
     }
 
-    Folders folders; // UTF-8 beyond ASCII is a name like any other
+    Folders folders; // UTF-8 beyond ASCII is a name like any other, and 32 levels are fine
     const auto name = juce::String::fromUTF8 ("Dr\xc3\xbcms/\xe2\x82\xac kick \xf0\x9f\x98\x80.wav");
-    EXPECT_EQ (folders.unpack (pk::test::rawZip ({ { name.toStdString(), "x" } })).outcome, PackUnpackResult::unpacked);
+    const auto deep = juce::String::repeatedString ("a/", 32) + "x";
+    EXPECT_EQ (folders.unpack (pk::test::rawZip ({ { name.toStdString(), "x" }, { deep.toStdString(), "deep" } })).outcome, PackUnpackResult::unpacked);
     EXPECT_EQ (folders.pack.getChildFile (name).loadFileAsString(), "x");
+    EXPECT_EQ (folders.pack.getChildFile (deep).loadFileAsString(), "deep");
 }
