@@ -75,9 +75,15 @@ struct EntryWriter
         if (entryPath.isEmpty())
             return juce::Result::ok();
 
+        // An absolute name is outside whatever it says; JUCE would parse "/../x" against the
+        // working folder and "~/x" against the home folder before finding that out.
+        const auto outside = juce::Result::fail ("Entry " + entryPath + " is outside the target directory");
+        if (entryPath.startsWithChar ('/') || entryPath.startsWithChar ('~'))
+            return outside;
+
         const auto target = folder.getChildFile (entryPath);
         if (! target.isAChildOf (folder))
-            return juce::Result::fail ("Entry " + entryPath + " is outside the target directory");
+            return outside;
 
         if (entry->isSymbolicLink)
             return juce::Result::fail ("Entry " + entryPath + " is a symbolic link");

@@ -256,6 +256,8 @@ TEST (SoundPackDownload, HostileArchivesAreRefusedAndLeaveNothingBehind)
         { "climbing with backslashes", pk::test::rawZip ({ { "..\\x", "x" } }), "couldn't unpack it: Entry ../x is outside the target directory" },
         { "climbing to the settings", pk::test::builtZip ({ { "../../escaped.txt", "x" } }), "couldn't unpack it: Entry ../../escaped.txt is outside the target directory" },
         { "absolute path", pk::test::rawZip ({ { escaped, "x" } }), "couldn't unpack it: Entry " + juce::String (escaped) + " is outside the target directory" },
+        { "an absolute path that climbs (found by fuzzing)", pk::test::rawZip ({ { "/../xP./x", "x" } }), "couldn't unpack it: Entry /../xP./x is outside the target directory" },
+        { "a path in the home folder", pk::test::rawZip ({ { "~/escaped.txt", "x" } }), "couldn't unpack it: Entry ~/escaped.txt is outside the target directory" },
         { "the pack folder itself", pk::test::rawZip ({ { ".", "x" } }), "couldn't unpack it: Entry . is outside the target directory" },
         { "a link entry", pk::test::rawZip ({ { "link", "/etc", false, pk::test::symbolicLinkAttributes } }), "couldn't unpack it: Entry link is a symbolic link" },
         { "a link, then a file through it", pk::test::rawZip ({ { "link", "..", false, pk::test::symbolicLinkAttributes }, { "link/escaped.txt", "x" } }), "couldn't unpack it: Entry link is a symbolic link" },
