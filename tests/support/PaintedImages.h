@@ -162,15 +162,6 @@ inline bool sameImage (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
-/** A mouse release at the point in the component's coordinates, pressed there too; `dragged`
-    says whether the press turned into a drag. Widgets' mouseUp can be called with it directly. */
-inline juce::MouseEvent mouseUpAt (juce::Component& component, juce::Point<int> point, bool dragged = false)
-{
-    const auto position = point.toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, dragged };
-}
-
 /** Counts the repaint requests that reach a component: installed as its cached image, it is told
     of every repaint of the visible component. */
 class RepaintCounter : public juce::CachedComponentImage

@@ -22,7 +22,7 @@ struct RecordingFooter
     juce::StringArray click (juce::Point<int> point, bool dragged = false)
     {
         clicked.clear();
-        footer.mouseUp (pktest::mouseUpAt (footer, point, dragged));
+        footer.releaseAt (point, dragged);
         return clicked;
     }
 
@@ -112,7 +112,7 @@ TEST (FooterStrip, DisabledAndHiddenButtonsDoNothing)
 
     FooterStrip withoutHooks; // empty hooks are skipped
     withoutHooks.setSize (1672, 44);
-    withoutHooks.mouseUp (pktest::mouseUpAt (withoutHooks, withoutHooks.buttonBounds ("help").getCentre(), false));
+    withoutHooks.releaseAt (withoutHooks.buttonBounds ("help").getCentre(), false);
 }
 
 TEST (FooterStrip, PaintsTheStripAndDimsDisabledButtons)

@@ -34,7 +34,7 @@ struct RecordingBanner
     juce::StringArray click (juce::Point<int> point, bool dragged = false)
     {
         calls.clear();
-        banner.mouseUp (pktest::mouseUpAt (banner, point, dragged));
+        banner.releaseAt (point, dragged);
         return calls;
     }
 
@@ -93,8 +93,8 @@ TEST (NoticeBanner, ClicksReachTheActionOrTheCross)
     NoticeBanner withoutHooks;
     withoutHooks.setSize (830, 38);
     withoutHooks.setNotice (stateOf (pk::notice::updateAvailableBanner));
-    withoutHooks.mouseUp (pktest::mouseUpAt (withoutHooks, { 700, 19 }, false));
-    withoutHooks.mouseUp (pktest::mouseUpAt (withoutHooks, { 810, 19 }, false));
+    withoutHooks.releaseAt ({ 700, 19 }, false);
+    withoutHooks.releaseAt ({ 810, 19 }, false);
 }
 
 TEST (NoticeBanner, ANarrowBannerHasNoRoomAndIgnoresClicks)

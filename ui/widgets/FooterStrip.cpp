@@ -83,10 +83,14 @@ void FooterStrip::paint (juce::Graphics& g)
 
 void FooterStrip::mouseUp (const juce::MouseEvent& event)
 {
-    if (event.mouseWasDraggedSinceMouseDown())
+    releaseAt (event.getPosition(), event.mouseWasDraggedSinceMouseDown());
+}
+
+void FooterStrip::releaseAt (juce::Point<int> point, bool wasDragged)
+{
+    if (wasDragged)
         return;
 
-    const auto point = event.getPosition();
     for (const auto& button : buttons())
     {
         if (! button.bounds.contains (point) || ! button.enabled)

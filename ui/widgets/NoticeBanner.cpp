@@ -104,10 +104,14 @@ void NoticeBanner::paint (juce::Graphics& g)
 
 void NoticeBanner::mouseUp (const juce::MouseEvent& event)
 {
-    if (event.mouseWasDraggedSinceMouseDown())
+    releaseAt (event.getPosition(), event.mouseWasDraggedSinceMouseDown());
+}
+
+void NoticeBanner::releaseAt (juce::Point<int> point, bool wasDragged)
+{
+    if (wasDragged)
         return;
 
-    const auto point = event.getPosition();
     if (! actionRect.isEmpty() && actionRect.contains (point))
     {
         if (onAction)

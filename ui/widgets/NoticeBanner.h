@@ -31,6 +31,10 @@ public:
     void resized() override;
     void mouseUp (const juce::MouseEvent& event) override;
 
+    /** What a mouse release at the point does (mouseUp passes its position and whether the press
+        turned into a drag; a drag clicks nothing). */
+    void releaseAt (juce::Point<int> point, bool wasDragged);
+
 private:
     void layout();
 
