@@ -1,13 +1,12 @@
 #pragma once
 
 #include "NoticeSigner.h"
+#include "ScopedEnvironment.h"
 #include "SignedNoticeSettings.h"
 #include "notice/SignedNotice.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 namespace pk::test
@@ -48,25 +47,5 @@ inline pk::notice::Notice readSigned (const juce::String& payloadJson)
     EXPECT_TRUE (notice.has_value()) << payloadJson;
     return notice.value_or (pk::notice::Notice {});
 }
-
-/** Sets an environment variable for a scope and puts the old value (or its absence) back. */
-struct ScopedEnvironment
-{
-    ScopedEnvironment (const char* nameToSet, const char* value) : name (nameToSet)
-    {
-        if (const char* old = std::getenv (name))
-            previous = old;
-        setenv (name, value, 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (previous.has_value())
-            setenv (name, previous->c_str(), 1);
-        else
-            unsetenv (name);
-    }
-    const char* name;
-    std::optional<std::string> previous;
-};
 
 } // namespace pk::test
