@@ -182,16 +182,15 @@ public:
         return (int) toRun.size();
     }
 
-    /** Waits for the next step and runs it: a job's whole ending. */
-    bool finishNextJob()
+    /** Waits until a step is waiting (a job's finishing step: the worker may have handed it
+        over already) and runs every step waiting: that job's whole ending. */
+    bool finishNextJob (std::chrono::milliseconds timeout = std::chrono::seconds (10))
     {
-        std::size_t target = 0;
         {
-            const std::lock_guard<std::mutex> guard (lock);
-            target = handedOver() + 1;
+            std::unique_lock<std::mutex> guard (lock);
+            if (! changed.wait_for (guard, timeout, [this] { return ! steps.empty(); }))
+                return false;
         }
-        if (! waitFor (target))
-            return false;
         runAll();
         return true;
     }
