@@ -1,3 +1,4 @@
+#include "MouseEvents.h"
 #include "PaintedImages.h"
 #include "ui/widgets/FooterStrip.h"
 
@@ -93,6 +94,21 @@ TEST (FooterStrip, ADragDoesNotClick)
     r.footer.setPacks (true, true);
     for (const auto* id : { "help", "open", "save", "packs" })
         EXPECT_TRUE (r.click (r.footer.buttonBounds (id).getCentre(), true).isEmpty()) << id;
+}
+
+TEST (FooterStrip, MouseUpClicksOnlyWhenThePressDidNotBecomeADrag)
+{
+    RecordingFooter r;
+    const auto save = r.footer.buttonBounds ("save").toFloat();
+    const auto releaseAt = save.getCentre();
+
+    r.footer.mouseUp (pktest::mouseAt (r.footer, releaseAt));
+    EXPECT_EQ (r.clicked, juce::StringArray ("save"));
+
+    // Pressed on SAVE PROJECT, dragged, released on it again: no save.
+    r.clicked.clear();
+    r.footer.mouseUp (pktest::mouseAt (r.footer, releaseAt, {}, 0, 1, save.getTopLeft().translated (4.0f, 4.0f)));
+    EXPECT_TRUE (r.clicked.isEmpty());
 }
 
 TEST (FooterStrip, DisabledAndHiddenButtonsDoNothing)

@@ -1,3 +1,4 @@
+#include "MouseEvents.h"
 #include "PaintedImages.h"
 #include "ui/look/ComicPalette.h"
 #include "ui/widgets/NoticeBanner.h"
@@ -95,6 +96,22 @@ TEST (NoticeBanner, ClicksReachTheActionOrTheCross)
     withoutHooks.setNotice (stateOf (pk::notice::updateAvailableBanner));
     withoutHooks.releaseAt ({ 700, 19 }, false);
     withoutHooks.releaseAt ({ 810, 19 }, false);
+}
+
+TEST (NoticeBanner, MouseUpClicksOnlyWhenThePressDidNotBecomeADrag)
+{
+    RecordingBanner r;
+    r.banner.setNotice (stateOf (pk::notice::updateAvailableBanner));
+
+    r.banner.mouseUp (pktest::mouseAt (r.banner, { 700.0f, 19.0f }));
+    r.banner.mouseUp (pktest::mouseAt (r.banner, { 810.0f, 19.0f }));
+    EXPECT_EQ (r.calls, juce::StringArray ({ "action https://example.invalid/get", "dismiss" }));
+
+    // Pressed and released on the button or the cross, dragged in between: nothing.
+    r.calls.clear();
+    r.banner.mouseUp (pktest::mouseAt (r.banner, { 700.0f, 19.0f }, {}, 0, 1, juce::Point<float> (680.0f, 10.0f)));
+    r.banner.mouseUp (pktest::mouseAt (r.banner, { 810.0f, 19.0f }, {}, 0, 1, juce::Point<float> (805.0f, 12.0f)));
+    EXPECT_TRUE (r.calls.isEmpty());
 }
 
 TEST (NoticeBanner, ANarrowBannerHasNoRoomAndIgnoresClicks)
