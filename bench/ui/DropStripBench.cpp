@@ -106,6 +106,9 @@ struct StripScene
 {
     StripScene()
     {
+        // The device runs at the vocal's rate, so the copy the processor makes ahead of PLAY is
+        // a plain copy and no resampling of 300 s shares the core with the paints.
+        processor.deviceRate = vocalRate;
         processor.startTakeLoad ([] { return Plonkwerk::LoadResult { std::const_pointer_cast<Plonkwerk::VocalData> (sharedVocal()), {} }; });
         const auto end = juce::Time::getMillisecondCounter() + 30000;
         while (processor.loadsInFlight.load() > 0 && juce::Time::getMillisecondCounter() < end)
@@ -114,6 +117,14 @@ struct StripScene
             juce::Thread::yield();
         }
         processor.setTreatment (fullDrop(), false);
+
+        // Only the painting is measured: nothing else of the processor runs meanwhile.
+        processor.stopPlayback();
+        while (processor.getWorkerPool().getNumJobs() > 0 && juce::Time::getMillisecondCounter() < end)
+        {
+            processor.tick();
+            juce::Thread::yield();
+        }
 
         controller = std::make_unique<DropEditController> (processor);
         strip = std::make_unique<DropStrip> (*controller, processor);
@@ -142,6 +153,11 @@ void BM_DropStripPaint (benchmark::State& state)
     if (scene.processor.getVocal() == nullptr)
     {
         state.SkipWithError ("the vocal did not load");
+        return;
+    }
+    if (scene.processor.getWorkerPool().getNumJobs() > 0)
+    {
+        state.SkipWithError ("the processor's jobs did not finish");
         return;
     }
 
