@@ -234,6 +234,61 @@ public:
     int startTakeLoad (TakeLoader loader);
 
     //==============================================================================
+    // Mic recording (ProcessorRecording.cpp); message thread unless said otherwise
+
+    /** RECORD MIC, the first click: arms a take of 60 s plus the pre-roll and listens for the
+        first sound. Acts only while idle; a failure leaves the reason in the record status. */
+    void startRecording();
+    /** RECORD MIC while listening or recording: asks the audio thread to end the take. The timer
+        ends it itself when the audio thread has not taken the request within 250 ms. */
+    void stopRecording();
+    /** 0 idle, 1 listening, 2 recording, 3 stopped or storing the take. Any thread. */
+    int getRecordState() const noexcept;
+    /** 0 while listening; the take so far while recording, stopped or storing; the last stored
+        take's length when idle. */
+    double getRecordedSeconds() const;
+    /** The recording's message for the record button: "RECORDED ...", "NOTHING RECORDED ..." or
+        "COULDN'T RECORD: ...", empty while a recording starts. */
+    juce::String getRecordStatus() const;
+    /** The length of the last stored take in seconds, 0 when none. */
+    double getLastTakeSeconds() const;
+    /** The default folder of take files, Plonkwerk/Vocals in the user's Music folder (it need
+        not exist); `takesFolderProvider` replaces it when set. */
+    juce::File takesFolder() const;
+    /** The onset ring's length: 50 ms of the prepared rate, 0 before the first prepare. */
+    int getPreRollLength() const noexcept { return preRollLength; }
+
+    /** Where the recording allocates: arming the take buffer, or copying the kept take. */
+    enum class TakeAllocation
+    {
+        arming,
+        storing
+    };
+    /** A seam for tests: called right before each of the recording's allocations on the message
+        thread; what it throws is handled as that allocation's failure. Empty in both deliverables. */
+    std::function<void (TakeAllocation)> takeAllocationHook;
+
+    //==============================================================================
+    // Take naming (ProcessorTakeNaming.cpp); message thread
+
+    /** Whether a freshly kept take has become the vocal since the last call; clears the flag. The
+        editor asks for a name when it answers true. */
+    bool consumeTakeReadyToName();
+    /** Forgets a pending offer to name a take (a restored state or another vocal replaces it). */
+    void clearTakeNameRequest();
+    /** "RECORDED " + the seconds with one decimal + " s — saved as " + the file's name. */
+    static juce::String savedTakeStatus (double seconds, const juce::String& filePath);
+    /** Gives the current take a name of its own and renames its WAV file to match (only a file
+        in the takes folder is moved); the renamed take is loaded as the vocal. Empty on success,
+        otherwise the message to show. */
+    juce::String renameTake (const juce::String& newName);
+
+    /** The load id of the kept take that is to be offered for naming, 0 when none. */
+    std::atomic<int> takeNameLoadId { 0 };
+    /** A kept take has become the vocal and has not been offered for naming yet. */
+    std::atomic<bool> takeReadyToName { false };
+
+    //==============================================================================
     // Playback requests
 
     /** PLAY: renders the drop for playback, or says "Load a vocal first". */
@@ -305,6 +360,17 @@ private:
     void applyLoadResult (JobResult& result);
     int startLoad (std::function<Plonkwerk::LoadResult()> load, std::function<juce::String (const juce::String&)> failureText);
     RenderRequest freezeRenderRequest (const juce::String& targetPath);
+
+    // Mic recording (ProcessorRecording.cpp)
+    void endRecordingIfAsked() noexcept;
+    void feedTake (const float* left, const float* right, int n) noexcept;
+    void appendToTake (Plonkwerk::TakeBuffer& take, const float* left, const float* right, int n) noexcept;
+    void finishRecording();
+    void storeTake (const Plonkwerk::TakeBuffer& take);
+    juce::File folderForTakes() const;
+
+    // Take naming (ProcessorTakeNaming.cpp)
+    void offerTakeForNaming (int loadId);
 
     // Playback (ProcessorPlayback.cpp)
     void rerenderAfterEdit (bool seamless);
@@ -411,6 +477,8 @@ private:
     int preRollCount = 0;
     int preRollLength = 0;
     float onsetThreshold = 0.001f;
+    int takeWritePos = 0;
+    int lastLoudSample = -1;
     bool hostWasPlaying = false;
     bool transportJustStopped = false; // this block: the host's transport went from playing to stopped
 
@@ -473,10 +541,16 @@ private:
     juce::String lastExportPath;
 
     // Recording results and status
+    std::unique_ptr<Plonkwerk::TakeBuffer> ownedTakeBuffer; // under recordLock
+    double stopClickMs = 0.0;
+
+public:
+    /** Guards `recordStatus`, `lastTakeSeconds` and the owned take buffer. */
     juce::CriticalSection recordLock;
-    std::unique_ptr<Plonkwerk::TakeBuffer> ownedTakeBuffer;
     juce::String recordStatus;
     double lastTakeSeconds = 0.0;
+
+private:
     // The status line and its alert flag travel together; the lock is held only while the
     // pointer is swapped or copied (libstdc++ 12's atomic shared_ptr is not race-free by
     // ThreadSanitizer's reading).

@@ -71,9 +71,8 @@ void PlonkwerkAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     hostWasPlaying = transportPlaying;
     hostPlaying.store (transportPlaying);
 
-    // The end of a mic recording (a stop request, or the transport stopping while recording)
-    // is taken here, before the sub-blocks, from `recordState`, `stopRecordingRequested` and
-    // `transportJustStopped`.
+    // The end of a mic recording: a stop request, or the transport stopping while recording.
+    endRecordingIfAsked();
 
     float* left = buffer.getWritePointer (0);
     float* right = numChannels >= 2 ? buffer.getWritePointer (1) : nullptr;
@@ -151,12 +150,13 @@ void PlonkwerkAudioProcessor::processSubBlock (float* left, float* right, int n,
     }
 
     // Monitoring: the standalone program never sends its input through the live side, and a
-    // listening or running recording keeps it out too. Not wired yet: a recording that is not
-    // idle is fed here from the trimmed input (monitored: after the push below; unmonitored:
-    // before the input is cleared), with `takeWriterBusy` raised around the write.
+    // listening or running recording keeps it out too. A recording that is not idle takes the
+    // trimmed input before it is cleared.
     const int state = recordState.load();
     const bool monitored = wrapperType != wrapperType_Standalone && inputOn.load()
         && state != Plonkwerk::recordListening && state != Plonkwerk::recordRecording;
+    if (state != Plonkwerk::recordIdle)
+        feedTake (left, right, n);
     if (! monitored)
     {
         std::fill (left, left + n, 0.0f);

@@ -101,9 +101,10 @@ void PlonkwerkAudioProcessor::applyLoadResult (JobResult& result)
         phraseSeconds.store (span.length());
     }
 
-    setStatusNotice ({}, false);
+    // A loader may keep its vocal with a warning (a take whose WAV file could not be written).
+    setStatusNotice (result.load.error, result.load.error.isNotEmpty());
 
-    // A freshly kept take is offered for naming here, once take naming is wired in.
+    offerTakeForNaming (result.id);
 }
 
 //==============================================================================

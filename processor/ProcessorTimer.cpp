@@ -41,8 +41,7 @@ void PlonkwerkAudioProcessor::tick()
     pollJobResults();
     convertVocalAhead();
     maintainLiveChain();
-    // The end of a mic recording (storing a finished take, a stop click the audio thread has not
-    // taken within 250 ms) is carried out here, between the upkeep and the sweep.
+    finishRecording();
     sweepRetainedPlayBuffers();
 }
 

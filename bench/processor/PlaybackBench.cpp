@@ -10,6 +10,7 @@
 // "worstBlockWallPct" is the same by the wall clock, preemptions included).
 
 #include "BenchSupport.h"
+#include "ProcessorBenchSupport.h"
 
 #include "processor/PluginProcessor.h"
 #include "processor/export/RequestedDrop.h"
@@ -25,21 +26,7 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double msSince (Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
-}
-
-/** The calling thread's own CPU time in milliseconds: what a block costs, without the time the
-    thread spent preempted on a machine that others share. */
-double threadCpuMs()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6;
-}
+using pk::bench::Clock, pk::bench::msSince, pk::bench::threadCpuMs, pk::bench::tickUntil;
 
 std::shared_ptr<Plonkwerk::VocalData> voicedVocal (double rate, double seconds)
 {
@@ -55,21 +42,6 @@ std::shared_ptr<Plonkwerk::VocalData> voicedVocal (double rate, double seconds)
     v->overview = Plonkwerk::computeOverview (v->samples);
     v->takeId = "bench";
     return v;
-}
-
-/** Runs the processor's timer until `done` holds (bounded by ten seconds). */
-template <typename Done>
-bool tickUntil (PlonkwerkAudioProcessor& p, Done done)
-{
-    const auto end = Clock::now() + std::chrono::seconds (10);
-    while (! done())
-    {
-        if (Clock::now() > end)
-            return false;
-        p.tick();
-        std::this_thread::yield();
-    }
-    return true;
 }
 
 bool useVocal (PlonkwerkAudioProcessor& p, std::shared_ptr<Plonkwerk::VocalData> vocal)

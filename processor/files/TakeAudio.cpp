@@ -206,6 +206,20 @@ LoadResult withTakeFile (LoadResult result, const juce::String& takeFile)
     return result;
 }
 
+LoadResult keepRecordedTake (const juce::AudioBuffer<float>& kept, double sampleRate, const juce::String& takeId,
+                             const juce::String& takeName, const juce::File& folder)
+{
+    auto result = encodeTakeFlac (kept, sampleRate, takeId, takeName);
+    if (result.vocal == nullptr)
+        return result;
+
+    const auto path = saveTakeWav (*result.vocal, folder);
+    result = withTakeFile (std::move (result), path);
+    if (path.isEmpty() && folder != juce::File())
+        result.error = "Couldn't save the recording's WAV file in " + folder.getFullPathName();
+    return result;
+}
+
 juce::File defaultTakesFolder()
 {
     return musicFolder().getChildFile ("Plonkwerk").getChildFile ("Vocals");

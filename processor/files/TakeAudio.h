@@ -33,6 +33,14 @@ juce::String saveTakeWav (const VocalData& take, const juce::File& folder);
 /** A copy of the result whose vocal records `takeFile`; a result without a vocal as it came. */
 LoadResult withTakeFile (LoadResult result, const juce::String& takeFile);
 
+/** What keeping a fresh mic take does on the worker pool: encodes the kept samples as the take
+    vocal (encodeTakeFlac), saves its WAV file in `folder` (saveTakeWav) and records the file in the
+    vocal (withTakeFile). When the file could not be written the take still becomes the vocal,
+    without a file, and the result's `error` says so ("Couldn't save the recording's WAV file in "
+    and the folder); an empty `folder` means no file is wanted. */
+LoadResult keepRecordedTake (const juce::AudioBuffer<float>& kept, double sampleRate, const juce::String& takeId,
+                             const juce::String& takeName, const juce::File& folder);
+
 /** The folder that mic takes are saved in: Plonkwerk/Vocals in the user's Music folder. */
 juce::File defaultTakesFolder();
 
