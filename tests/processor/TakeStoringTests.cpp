@@ -44,6 +44,15 @@ const std::vector<ThrowCase>& throwCases()
     };
     return cases;
 }
+
+// The recording's allocation at `where` fails as the case says.
+void failAt (RecordingSession& s, PlonkwerkAudioProcessor::TakeAllocation where, const ThrowCase& c)
+{
+    s.p->takeAllocationHook = [where, &c] (PlonkwerkAudioProcessor::TakeAllocation at) {
+        if (at == where)
+            c.raise();
+    };
+}
 }
 
 TEST (TakeStoring, TheStatusGivesTheLengthThenTheSavedFileAndTheWavFileHoldsTheVocal)
@@ -249,10 +258,7 @@ TEST (TakeStoringBadInput, AFailureWhileArmingReportsItAndStaysIdle)
     for (const auto& c : throwCases())
     {
         RecordingSession s;
-        s.p->takeAllocationHook = [&c] (PlonkwerkAudioProcessor::TakeAllocation where) {
-            if (where == PlonkwerkAudioProcessor::TakeAllocation::arming)
-                c.raise();
-        };
+        failAt (s, PlonkwerkAudioProcessor::TakeAllocation::arming, c);
         s.p->startRecording();
         EXPECT_EQ (s.p->recordState.load(), Plonkwerk::recordIdle) << c.name;
         EXPECT_EQ (s.p->takeBuffer.load(), nullptr) << c.name;
@@ -272,10 +278,7 @@ TEST (TakeStoringBadInput, AFailureWhileStoringReportsItReturnsToIdleAndLoadsNot
     for (const auto& c : throwCases())
     {
         RecordingSession s;
-        s.p->takeAllocationHook = [&c] (PlonkwerkAudioProcessor::TakeAllocation where) {
-            if (where == PlonkwerkAudioProcessor::TakeAllocation::storing)
-                c.raise();
-        };
+        failAt (s, PlonkwerkAudioProcessor::TakeAllocation::storing, c);
         s.p->startRecording();
         s.feed (0.2, silence());
         s.feed (0.5, speech());
