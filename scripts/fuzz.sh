@@ -32,7 +32,7 @@ declare -A seeded=()
 for entry in "${targets[@]}"; do
   tests=${entry#*:}
   if [ -z "${seeded[$tests]:-}" ]; then
-    if ! env -u DISPLAY HOME="$work/home" PLONKWERK_FUZZ_CORPUS="$seeds" "$build_dir/tests/$tests" >"$work/$tests.log" 2>&1; then
+    if ! env -u WAYLAND_DISPLAY DISPLAY=no-display HOME="$work/home" PLONKWERK_FUZZ_CORPUS="$seeds" "$build_dir/tests/$tests" >"$work/$tests.log" 2>&1; then
       cat "$work/$tests.log" >&2
       echo "fuzz: $tests failed while writing seeds" >&2
       exit 1

@@ -8,4 +8,6 @@ build_dir=${PLONKWERK_BUILD_DIR:-build}
 test_home=$(mktemp -d)
 trap 'rm -rf "$test_home"' EXIT
 cd "$build_dir"
-env -u DISPLAY HOME="$test_home" ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+# A display name Xlib cannot open: with DISPLAY unset JUCE falls back to ":0", and a test that
+# touches the desktop would attach to whatever X server runs there.
+env -u WAYLAND_DISPLAY DISPLAY=no-display HOME="$test_home" ctest --output-on-failure --parallel "$(nproc)" --timeout 600

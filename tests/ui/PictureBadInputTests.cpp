@@ -110,35 +110,43 @@ TEST (PictureBadInput, TruncatedCopiesGiveAnInvalidOrAPartialPicture)
     }
 }
 
-TEST (PictureBadInput, EveryByteOfTheHeaderFlippedDecodesWithoutACrash)
+// One test per picture, so the pictures' runs go side by side.
+class PictureHeaderFlip : public ::testing::TestWithParam<size_t>
+{
+};
+
+TEST_P (PictureHeaderFlip, EveryByteOfTheHeaderFlippedDecodesWithoutACrash)
 {
     // Each byte from the start-of-image marker to the end of the scan header, inverted in turn
     // (markers, lengths, the JFIF segment, quantisation and Huffman tables, the frame's size and
     // components). The result is invalid or a picture of at most 16384 pixels a side.
-    for (const auto& picture : pktest::embeddedPictures())
+    const auto& picture = pktest::embeddedPictures()[GetParam()];
+    SCOPED_TRACE (picture.resourceName);
+    const int end = headerEnd (picture);
+    ASSERT_GT (end, 300);
+    int invalid = 0;
+
+    for (int i = 0; i < end; ++i)
     {
-        SCOPED_TRACE (picture.resourceName);
-        const int end = headerEnd (picture);
-        ASSERT_GT (end, 300);
-        int invalid = 0;
+        auto bytes = copyOf (picture, picture.size);
+        bytes[(size_t) i] = (char) (bytes[(size_t) i] ^ 0xff);
+        const auto image = decodeAndPaint (picture, std::move (bytes));
 
-        for (int i = 0; i < end; ++i)
+        if (! image.isValid())
         {
-            auto bytes = copyOf (picture, picture.size);
-            bytes[(size_t) i] = (char) (bytes[(size_t) i] ^ 0xff);
-            const auto image = decodeAndPaint (picture, std::move (bytes));
-
-            if (! image.isValid())
-            {
-                ++invalid;
-            }
-            else
-            {
-                EXPECT_TRUE (image.getWidth() <= 16384 && image.getHeight() <= 16384) << "byte " << i;
-            }
+            ++invalid;
         }
-
-        EXPECT_GT (invalid, 0) << "a broken marker makes the picture undecodable";
+        else
+        {
+            EXPECT_TRUE (image.getWidth() <= 16384 && image.getHeight() <= 16384) << "byte " << i;
+        }
     }
+
+    EXPECT_GT (invalid, 0) << "a broken marker makes the picture undecodable";
 }
+
+INSTANTIATE_TEST_SUITE_P (PictureBadInput,
+                          PictureHeaderFlip,
+                          ::testing::Range<size_t> (0, pktest::embeddedPictures().size()),
+                          [] (const ::testing::TestParamInfo<size_t>& which) { return std::string (pktest::embeddedPictures()[which.param].resourceName); });
 } // namespace
