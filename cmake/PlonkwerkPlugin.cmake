@@ -33,9 +33,16 @@ target_include_directories(Plonkwerk PUBLIC ${PROJECT_SOURCE_DIR})
 # The REAPER bridge names the default capture device through ALSA.
 pkg_check_modules(PLONKWERK_ALSA REQUIRED IMPORTED_TARGET alsa)
 
+# MP3 export encodes with libmp3lame (processor/export/LameMp3Encoder.cpp), found by its header
+# and library.
+find_path(PLONKWERK_LAME_INCLUDE_DIR lame/lame.h REQUIRED)
+find_library(PLONKWERK_LAME_LIBRARY mp3lame REQUIRED)
+target_include_directories(Plonkwerk PRIVATE ${PLONKWERK_LAME_INCLUDE_DIR})
+
 target_link_libraries(Plonkwerk
   PRIVATE
     PkgConfig::PLONKWERK_ALSA
+    ${PLONKWERK_LAME_LIBRARY}
     juce::juce_audio_utils
     juce::juce_audio_formats
     juce::juce_audio_devices

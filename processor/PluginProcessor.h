@@ -5,6 +5,7 @@
 #include "processor/ProcessorTypes.h"
 #include "processor/host/ReaperBridge.h"
 #include "processor/SamplePreviewPlayer.h"
+#include "processor/export/ExportResult.h"
 
 #include "document/DropRecords.h"
 #include "document/TreatmentOps.h"
@@ -62,6 +63,7 @@ public:
         juce::String renderError;
         juce::StringArray missingSamples;
         int id = 0;
+        Plonkwerk::ExportResult exportResult;
     };
 
     /** What a playback render or an export works on, frozen on the message thread. */
@@ -315,6 +317,18 @@ public:
     double getCachedResampledRate() const noexcept { return cachedResampledRate; }
 
     //==============================================================================
+    // Export requests (ProcessorExport.cpp)
+
+    /** EXPORT WAV / EXPORT MP3 with the chosen file (MP3 when its extension is "mp3" in any
+        case). Ignored while an export runs; refused on the status line without a vocal, and for a
+        WAV target while the notice marks this version out of date; otherwise renders and writes
+        the drop on the worker pool. Cancel by setting `exportCancelRequested`; `exportBusy`,
+        `exportIsMp3` and `exportProgress` tell how it goes. Message thread. */
+    void startExport (const juce::File& target);
+    /** The full path of the folder of the last successful export; empty before one. */
+    juce::String getLastExportPath() const { return lastExportPath; }
+
+    //==============================================================================
     // Parameters and hooks
     juce::AudioProcessorValueTreeState parameters;
     std::function<Plonkwerk::MicSource()> micSourceProvider;
@@ -371,6 +385,10 @@ private:
 
     // Take naming (ProcessorTakeNaming.cpp)
     void offerTakeForNaming (int loadId);
+
+    // Exports (ProcessorExport.cpp)
+    void runExportJob (const RenderRequest& request);
+    void applyExportResult (JobResult& result);
 
     // Playback (ProcessorPlayback.cpp)
     void rerenderAfterEdit (bool seamless);

@@ -54,7 +54,8 @@ void PlonkwerkAudioProcessor::pollJobResults()
             {
                 case JobResult::loadKind: applyLoadResult (result); break;
                 case JobResult::renderKind: applyRenderResult (result); break;
-                default: break; // export results arrive with the export's own step
+                case JobResult::exportKind: applyExportResult (result); break;
+                default: break;
             }
         }
     }
