@@ -1,0 +1,123 @@
+// Export of a 10 s drop at 48 kHz: the render of the frozen request, then writing it as a 24-bit
+// WAV file or encoding it as a 320 kbit/s MP3 file (through the temporary file and the replace, as
+// the export does). Render and write alternate in each iteration, so that the machine's load
+// weighs on both alike.
+//
+// Counters, per iteration: "renderMs" and "writeMs" by the wall clock, "renderCpuMs" and
+// "writeCpuMs" in the thread's own CPU time; "writePct" (the write's CPU time over the render's)
+// and "writeXRealtime" (the drop's length over the write's wall time); "dropSeconds".
+
+#include "BenchSupport.h"
+
+#include "UniqueTemporaryFolder.h"
+
+#include "processor/export/DropExport.h"
+#include "processor/export/Mp3Export.h"
+#include "processor/export/RequestedDrop.h"
+
+#include "document/PresetTable.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double msSince (Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+}
+
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6;
+}
+
+constexpr double rate = 48000.0;
+
+/** An 8 s voiced vocal in the first preset's recipe, at a fixed length of 10 s. */
+Plonkwerk::RenderRequest tenSecondDrop (const juce::File& target)
+{
+    const auto left = pk::bench::makeVoiced (rate, 8.0, 150.0);
+    const auto right = pk::bench::makeVoiced (rate, 8.0, 190.0);
+    auto v = std::make_shared<Plonkwerk::VocalData>();
+    v->samples.setSize (2, (int) left.size());
+    v->samples.copyFrom (0, 0, left.data(), (int) left.size());
+    v->samples.copyFrom (1, 0, right.data(), (int) right.size());
+    v->sampleRate = rate;
+    v->numChannels = 2;
+    v->lengthSeconds = (double) left.size() / rate;
+
+    Plonkwerk::RenderRequest request;
+    request.vocal = v;
+    request.treatment = pk::drop::treatmentFromRecipe (0);
+    request.treatment.autoLength = false;
+    request.treatment.lengthSeconds = 10.0;
+    request.macros = request.treatment.macros;
+    request.targetPath = target.getFullPathName();
+    return request;
+}
+
+void exportTenSecondDrop (benchmark::State& state, bool mp3)
+{
+    const auto folder = pk::test::makeUniqueTemporaryFolder ("plonkwerk-export-bench");
+    const auto target = folder.getChildFile (mp3 ? "drop.mp3" : "drop.wav");
+    const auto request = tenSecondDrop (target);
+
+    double renderMs = 0.0, writeMs = 0.0, renderCpu = 0.0, writeCpu = 0.0, dropSeconds = 0.0;
+    for (auto _ : state)
+    {
+        auto start = Clock::now();
+        auto cpu = threadCpuMs();
+        const auto rendered = Plonkwerk::renderRequestedDrop (request, nullptr, nullptr);
+        renderCpu += threadCpuMs() - cpu;
+        renderMs += msSince (start);
+
+        state.PauseTiming();
+        const int n = (int) rendered.left.size();
+        dropSeconds = n / rate;
+        juce::AudioBuffer<float> audio (2, n);
+        audio.copyFrom (0, 0, rendered.left.data(), n);
+        audio.copyFrom (1, 0, rendered.right.data(), n);
+        state.ResumeTiming();
+
+        start = Clock::now();
+        cpu = threadCpuMs();
+        bool ok = false;
+        if (mp3)
+        {
+            juce::String error;
+            ok = Plonkwerk::exportMp3 (audio, rate, target, error);
+        }
+        else
+        {
+            Plonkwerk::ExportResult result;
+            Plonkwerk::writeWavFile (audio, rate, target, result);
+            ok = result.ok;
+        }
+        writeCpu += threadCpuMs() - cpu;
+        writeMs += msSince (start);
+        if (! ok)
+        {
+            state.SkipWithError ("the file was not written");
+            break;
+        }
+    }
+    folder.deleteRecursively();
+
+    const auto n = (double) state.iterations();
+    state.counters["renderMs"] = renderMs / n;
+    state.counters["writeMs"] = writeMs / n;
+    state.counters["renderCpuMs"] = renderCpu / n;
+    state.counters["writeCpuMs"] = writeCpu / n;
+    state.counters["writePct"] = 100.0 * writeCpu / renderCpu;
+    state.counters["writeXRealtime"] = dropSeconds * 1000.0 / (writeMs / n);
+    state.counters["dropSeconds"] = dropSeconds;
+}
+} // namespace
+
+BENCHMARK_CAPTURE (exportTenSecondDrop, wav, false)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE (exportTenSecondDrop, mp3, true)->Unit (benchmark::kMillisecond)->UseRealTime();
