@@ -5,9 +5,10 @@
 //
 // Counters, per iteration: "renderMs" and "writeMs" by the wall clock, "renderCpuMs" and
 // "writeCpuMs" in the thread's own CPU time; "writePct" (the write's CPU time over the render's)
-// and "writeXRealtime" (the drop's length over the write's wall time); "dropSeconds".
+// and "writeXRealtime" (the drop's length over the write's wall time; "writeCpuXRealtime" over
+// its CPU time); "dropSeconds".
 
-#include "BenchSupport.h"
+#include "ProcessorBenchSupport.h"
 
 #include "UniqueTemporaryFolder.h"
 
@@ -17,42 +18,19 @@
 
 #include "document/PresetTable.h"
 
-#include <chrono>
-#include <ctime>
-
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double msSince (Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
-}
-
-double threadCpuMs()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6;
-}
+using pk::bench::Clock;
+using pk::bench::msSince;
+using pk::bench::threadCpuMs;
 
 constexpr double rate = 48000.0;
 
 /** An 8 s voiced vocal in the first preset's recipe, at a fixed length of 10 s. */
 Plonkwerk::RenderRequest tenSecondDrop (const juce::File& target)
 {
-    const auto left = pk::bench::makeVoiced (rate, 8.0, 150.0);
-    const auto right = pk::bench::makeVoiced (rate, 8.0, 190.0);
-    auto v = std::make_shared<Plonkwerk::VocalData>();
-    v->samples.setSize (2, (int) left.size());
-    v->samples.copyFrom (0, 0, left.data(), (int) left.size());
-    v->samples.copyFrom (1, 0, right.data(), (int) right.size());
-    v->sampleRate = rate;
-    v->numChannels = 2;
-    v->lengthSeconds = (double) left.size() / rate;
-
     Plonkwerk::RenderRequest request;
-    request.vocal = v;
+    request.vocal = pk::bench::voicedVocal (rate, 8.0);
     request.treatment = pk::drop::treatmentFromRecipe (0);
     request.treatment.autoLength = false;
     request.treatment.lengthSeconds = 10.0;
@@ -115,6 +93,7 @@ void exportTenSecondDrop (benchmark::State& state, bool mp3)
     state.counters["writeCpuMs"] = writeCpu / n;
     state.counters["writePct"] = 100.0 * writeCpu / renderCpu;
     state.counters["writeXRealtime"] = dropSeconds * 1000.0 / (writeMs / n);
+    state.counters["writeCpuXRealtime"] = dropSeconds * 1000.0 / (writeCpu / n);
     state.counters["dropSeconds"] = dropSeconds;
 }
 } // namespace

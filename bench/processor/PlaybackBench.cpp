@@ -9,7 +9,6 @@
 // slowest block over ten seconds in the thread's own CPU time, in percent of one block's period;
 // "worstBlockWallPct" is the same by the wall clock, preemptions included).
 
-#include "BenchSupport.h"
 #include "ProcessorBenchSupport.h"
 
 #include "processor/PluginProcessor.h"
@@ -26,23 +25,7 @@
 
 namespace
 {
-using pk::bench::Clock, pk::bench::msSince, pk::bench::threadCpuMs, pk::bench::tickUntil;
-
-std::shared_ptr<Plonkwerk::VocalData> voicedVocal (double rate, double seconds)
-{
-    const auto left = pk::bench::makeVoiced (rate, seconds, 150.0);
-    const auto right = pk::bench::makeVoiced (rate, seconds, 190.0);
-    auto v = std::make_shared<Plonkwerk::VocalData>();
-    v->samples.setSize (2, (int) left.size());
-    v->samples.copyFrom (0, 0, left.data(), (int) left.size());
-    v->samples.copyFrom (1, 0, right.data(), (int) right.size());
-    v->sampleRate = rate;
-    v->numChannels = 2;
-    v->lengthSeconds = (double) left.size() / rate;
-    v->overview = Plonkwerk::computeOverview (v->samples);
-    v->takeId = "bench";
-    return v;
-}
+using pk::bench::Clock, pk::bench::msSince, pk::bench::threadCpuMs, pk::bench::tickUntil, pk::bench::voicedVocal;
 
 bool useVocal (PlonkwerkAudioProcessor& p, std::shared_ptr<Plonkwerk::VocalData> vocal)
 {

@@ -1,12 +1,16 @@
 #pragma once
 
-// Timing helpers of the processor's benchmarks: the wall clock, the calling thread's own CPU
-// time, and a bounded run of the processor's timer.
+// Helpers of the processor's benchmarks: the wall clock, the calling thread's own CPU time, a
+// bounded run of the processor's timer, and a synthetic vocal.
+
+#include "BenchSupport.h"
 
 #include "processor/PluginProcessor.h"
+#include "processor/files/VocalFile.h"
 
 #include <chrono>
 #include <ctime>
+#include <memory>
 #include <thread>
 
 namespace pk::bench
@@ -41,6 +45,23 @@ bool tickUntil (PlonkwerkAudioProcessor& p, Done done)
         std::this_thread::yield();
     }
     return true;
+}
+
+/** A stereo voiced vocal (150 Hz left, 190 Hz right), `seconds` long at `rate`, as a take. */
+inline std::shared_ptr<Plonkwerk::VocalData> voicedVocal (double rate, double seconds)
+{
+    const auto left = makeVoiced (rate, seconds, 150.0);
+    const auto right = makeVoiced (rate, seconds, 190.0);
+    auto v = std::make_shared<Plonkwerk::VocalData>();
+    v->samples.setSize (2, (int) left.size());
+    v->samples.copyFrom (0, 0, left.data(), (int) left.size());
+    v->samples.copyFrom (1, 0, right.data(), (int) right.size());
+    v->sampleRate = rate;
+    v->numChannels = 2;
+    v->lengthSeconds = (double) left.size() / rate;
+    v->overview = Plonkwerk::computeOverview (v->samples);
+    v->takeId = "bench";
+    return v;
 }
 
 } // namespace pk::bench

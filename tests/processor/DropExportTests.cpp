@@ -11,15 +11,7 @@
 namespace
 {
 using namespace pk::test;
-
-/** Starts with a file at `name` holding "old", so that a failure can be seen to leave it alone. */
-juce::File oldTarget (const ScratchFolder& scratch, const char* name)
-{
-    const auto file = scratch.file (name);
-    file.replaceWithText ("old");
-    return file;
 }
-} // namespace
 
 TEST (DropExport, AWavIs24BitStereoAtTheVocalsRateAndReadsBackAsTheRender)
 {

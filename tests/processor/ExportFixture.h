@@ -34,6 +34,21 @@ inline std::shared_ptr<Plonkwerk::VocalData> stereoVocal (double rate, double se
     return v;
 }
 
+/** A 440 Hz tone on the left and a quieter 660 Hz tone on the right, at `rate`. */
+inline float toneAt (int channel, int i, double rate)
+{
+    const double hz = channel == 0 ? 440.0 : 660.0;
+    return (channel == 0 ? 0.5f : 0.3f) * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate);
+}
+
+/** Puts a file holding "old" at `name`, so that a failure can be seen to leave it alone. */
+inline juce::File oldTarget (const ScratchFolder& scratch, const char* name)
+{
+    const auto file = scratch.file (name);
+    file.replaceWithText ("old");
+    return file;
+}
+
 /** A request for `vocal` with preset `recipe` and its macros, aimed at `target`. */
 inline Plonkwerk::RenderRequest exportRequest (std::shared_ptr<Plonkwerk::VocalData> vocal, const juce::File& target,
                                                int recipe = 0)

@@ -13,20 +13,6 @@ using namespace pk::test;
 
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
-
-float toneAt (int channel, int i, double rate)
-{
-    const double hz = channel == 0 ? 440.0 : 660.0;
-    return (channel == 0 ? 0.5f : 0.3f) * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate);
-}
-
-juce::File oldTarget (const ScratchFolder& scratch, const char* name)
-{
-    const auto file = scratch.file (name);
-    file.replaceWithText ("old");
-    return file;
-}
-
 } // namespace
 
 TEST (Mp3Export, TheFailureTextNamesTheStepAndItsCodeInHexadecimal)

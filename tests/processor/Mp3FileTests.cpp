@@ -14,12 +14,6 @@ namespace
 {
 using namespace pk::test;
 
-float toneAt (int channel, int i, double rate)
-{
-    const double hz = channel == 0 ? 440.0 : 660.0;
-    return (channel == 0 ? 0.5f : 0.3f) * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate);
-}
-
 /** One MPEG audio frame header. */
 struct FrameHeader
 {
