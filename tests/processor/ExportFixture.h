@@ -5,6 +5,7 @@
 // for any user (root included), and the out-of-date notice.
 
 #include "PlaybackFixture.h"
+#include "SignedNoticeSettings.h"
 
 #include "processor/export/DropExport.h"
 #include "processor/export/Mp3Export.h"
@@ -133,15 +134,12 @@ private:
     void (*previousHandler) (int) = nullptr;
 };
 
-/** Makes the processor's notice service mark this version out of date. */
-inline void markVersionOutOfDate (PlonkwerkAudioProcessor& p)
+/** Makes the processor's notice service mark this version out of date: a notice signed with the
+    tests' key, stored in `settings` (which outlives the processor) and loaded by the service. */
+inline void markVersionOutOfDate (SignedNoticeSettings& settings, PlonkwerkAudioProcessor& p)
 {
-    pk::notice::Notice n;
-    n.latestVersion = "99.0";
-    n.minRecommendedVersion = "99.0";
-    n.graceEndsAt = "2000-01-01";
-    n.downloadUrl = "https://example.invalid/download";
-    p.noticeService.setVerifiedNotice (n);
+    settings.storeOutOfDateNotice();
+    settings.attach (p.noticeService);
 }
 
 /** Runs the timer step until no export is busy (bounded). */

@@ -22,6 +22,7 @@ struct ExportRequests : ::testing::Test
     }
 
     ScratchFolder scratch;
+    SignedNoticeSettings notices; // this test's own settings file, before the processor opens it
     PlonkwerkAudioProcessor p;
 };
 } // namespace
@@ -43,7 +44,8 @@ TEST_F (ExportRequests, WithoutAVocalTheRequestIsRefusedAndNothingQueued)
 TEST_F (ExportRequests, AnOutOfDateVersionRefusesEveryTargetButMp3)
 {
     useVocalOf (0.5);
-    markVersionOutOfDate (p);
+    ASSERT_FALSE (p.noticeService.isVersionOutOfDate());
+    markVersionOutOfDate (notices, p);
     ASSERT_TRUE (p.noticeService.isVersionOutOfDate());
 
     const std::pair<const char*, bool> cases[] = {
@@ -163,7 +165,7 @@ TEST_F (ExportRequests, ARequestWhileAnExportRunsChangesNothingNotEvenTheStatusL
 
     p.startExport (scratch.file ("b.mp3"));
     EXPECT_FALSE (p.exportIsMp3.load());
-    markVersionOutOfDate (p); // a refusal would show now, were the request not ignored
+    markVersionOutOfDate (notices, p); // a refusal would show now, were the request not ignored
     p.startExport (scratch.file ("c.wav"));
     EXPECT_EQ (p.getStatusNotice().text, "shown meanwhile");
     EXPECT_TRUE (p.getStatusNotice().alert);
