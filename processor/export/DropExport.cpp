@@ -7,8 +7,12 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace Plonkwerk
 {
@@ -16,6 +20,49 @@ namespace Plonkwerk
 namespace
 {
 constexpr int wavBits = 24;
+
+/** Frames converted and handed to the WAV writer at a time: its blocks (6 bytes a frame) are then
+    larger than the stream's buffer and go to the file without a copy. */
+constexpr int wavChunkFrames = 16384;
+
+/** Float samples as the 32-bit integers JUCE's writer takes (the values of its own conversion,
+    which the 24-bit writer truncates): clamped to -1..1, times 2^31 - 1 in double precision and
+    rounded to the nearest, halves to even; NaN becomes 0. Four samples at a time in SSE2 lanes. */
+void floatsToInts (const float* source, int* destination, int count) noexcept
+{
+    const auto low = _mm_set1_pd (-1.0), high = _mm_set1_pd (1.0), scale = _mm_set1_pd (2147483647.0);
+    const auto toInts = [&] (__m128d x) {
+        x = _mm_and_pd (x, _mm_cmpord_pd (x, x)); // NaN to 0
+        return _mm_cvtpd_epi32 (_mm_mul_pd (_mm_min_pd (_mm_max_pd (x, low), high), scale));
+    };
+
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const auto four = _mm_loadu_ps (source + i);
+        const auto first = toInts (_mm_cvtps_pd (four));
+        const auto second = toInts (_mm_cvtps_pd (_mm_movehl_ps (four, four)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (destination + i), _mm_unpacklo_epi64 (first, second));
+    }
+    for (; i < count; ++i)
+        destination[i] = _mm_cvtsi128_si32 (toInts (_mm_set1_pd ((double) source[i])));
+}
+
+/** Writes the buffer's two channels through the writer in chunks; false when a write fails. */
+bool writeStereo (juce::AudioFormatWriter& writer, const juce::AudioBuffer<float>& buffer)
+{
+    std::vector<int> left ((size_t) wavChunkFrames), right ((size_t) wavChunkFrames);
+    const int* channels[] = { left.data(), right.data(), nullptr };
+    for (int start = 0; start < buffer.getNumSamples(); start += wavChunkFrames)
+    {
+        const int frames = juce::jmin (wavChunkFrames, buffer.getNumSamples() - start);
+        floatsToInts (buffer.getReadPointer (0, start), left.data(), frames);
+        floatsToInts (buffer.getReadPointer (1, start), right.data(), frames);
+        if (! writer.write (channels, frames))
+            return false;
+    }
+    return true;
+}
 
 /** Whether the closed file reads back as the WAV that was written: JUCE's stream drops a failed
     write of its last buffer when it closes, which would otherwise leave a truncated file that
@@ -73,7 +120,7 @@ void writeWavFile (const juce::AudioBuffer<float>& buffer, double sampleRate, co
         }
         stream.release(); // the writer owns it now
 
-        if (! writer->writeFromFloatArrays (buffer.getArrayOfReadPointers(), 2, buffer.getNumSamples()))
+        if (! writeStereo (*writer, buffer))
         {
             result.message = "Ran out of disk space or the write failed";
             return;

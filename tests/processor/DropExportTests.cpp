@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -51,6 +53,66 @@ TEST (DropExport, AWavIs24BitStereoAtTheVocalsRateAndReadsBackAsTheRender)
         EXPECT_LE (worst, step * 1.0001f);
         EXPECT_GT (wav.samples.getMagnitude (0, 0, wav.samples.getNumSamples()), 0.05f);
     }
+}
+
+TEST (DropExport, TheWavHoldsTheSamplesJucesOwnConversionGivesAndNaNAsSilence)
+{
+    // Edge values, values around the clamp and rounding points, and noise; long enough for
+    // several chunks and a tail of fewer than four samples.
+    const float edges[] = { 0.0f, -0.0f, 1.0f, -1.0f, 1.5f, -2.0f, 0.99999994f, -0.99999994f, 1.0f / 8388608.0f,
+                            -1.0f / 8388608.0f, 0.5f / 8388608.0f, -0.5f / 8388608.0f, 1.5f / 8388608.0f,
+                            std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN(), 1.0e-30f, 0.25f };
+    const int n = 3 * 16384 + 7;
+    juce::Random random (17);
+    auto buffer = bufferOf (n, [&] (int ch, int i) {
+        const int k = (i + 5 * ch) % 1000;
+        return k < (int) std::size (edges) ? edges[k] : random.nextFloat() * 2.2f - 1.1f;
+    });
+
+    ScratchFolder scratch;
+    Plonkwerk::ExportResult result;
+    Plonkwerk::writeWavFile (buffer, 48000.0, scratch.file ("drop.wav"), result);
+    ASSERT_TRUE (result.ok) << result.message;
+
+    // The reference: JUCE's writer fed the same floats (NaN given as 0, which JUCE leaves undefined).
+    auto withoutNaN = buffer;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < n; ++i)
+            if (std::isnan (withoutNaN.getSample (ch, i)))
+                withoutNaN.setSample (ch, i, 0.0f);
+    const auto reference = scratch.file ("reference.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (reference.createOutputStream().release(), 48000.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromFloatArrays (withoutNaN.getArrayOfReadPointers(), 2, n));
+    }
+
+    const auto readInts = [n] (const juce::File& file) {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        std::vector<int> left ((size_t) n), right ((size_t) n);
+        int* channels[] = { left.data(), right.data() };
+        EXPECT_NE (reader, nullptr);
+        if (reader != nullptr)
+        {
+            EXPECT_EQ (reader->lengthInSamples, n);
+            EXPECT_TRUE (reader->read (channels, 2, 0, n, false));
+        }
+        return std::make_pair (left, right);
+    };
+    const auto written = readInts (scratch.file ("drop.wav"));
+    const auto expected = readInts (reference);
+    for (int i = 0; i < n; ++i)
+    {
+        ASSERT_EQ (written.first[(size_t) i], expected.first[(size_t) i]) << "left " << i << " " << buffer.getSample (0, i);
+        ASSERT_EQ (written.second[(size_t) i], expected.second[(size_t) i]) << "right " << i << " " << buffer.getSample (1, i);
+    }
+    EXPECT_EQ (written.first[15], 0);               // NaN
+    EXPECT_EQ (written.first[4], 0x7fffff00);       // 1.5, clamped to the largest 24-bit value
+    EXPECT_EQ (written.first[5], (int) 0x80000000); // -2, clamped to the smallest
 }
 
 TEST (DropExport, WithoutAVocalNothingIsRenderedOrWritten)
