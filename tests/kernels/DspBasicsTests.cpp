@@ -379,7 +379,6 @@ TEST (DspBasicsBadInput, FractionalDelaysOutsideTheRingStayInside)
 } // namespace
 TEST (RoundHalfAway, GivesStdRoundsFloatForEveryKindOfInput)
 {
-    const float inf = std::numeric_limits<float>::infinity();
     std::vector<float> inputs { 0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, 0.49999997f, -0.49999997f, 0.3f, -0.3f,
                                 8388607.5f, -8388607.5f, 8388608.0f, 16777217.0f, 1.0e30f, -1.0e30f, 1.0e-40f, -1.0e-40f,
                                 inf, -inf, std::numeric_limits<float>::quiet_NaN() };

@@ -368,7 +368,7 @@ TEST_F (StripView, ThePlayheadTimerRepaintsOnlyTheTwoStripsAroundTheOldAndNewPla
     s.timerCallback();
     EXPECT_TRUE (recorder.areas.empty() && recorder.whole == 0) << "nothing while stopped";
 
-    const auto stripAt = [&s] (float x) {
+    const auto stripAt = [] (float x) {
         return juce::Rectangle<float> (x - 8.0f, 40.0f, 16.0f, 318.0f).getSmallestIntegerContainer();
     };
 
