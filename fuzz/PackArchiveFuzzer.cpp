@@ -14,13 +14,20 @@
 
 namespace
 {
-juce::File makeRoot()
+/** The run's own temporary folder, removed when the run ends normally (a crash keeps it). */
+struct RunFolder
 {
-    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plonkwerk-fuzz-unpack-XXXXXX").getFullPathName().toStdString();
-    if (mkdtemp (pattern.data()) == nullptr)
-        std::abort();
-    return juce::File (pattern);
-}
+    RunFolder()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plonkwerk-fuzz-unpack-XXXXXX").getFullPathName().toStdString();
+        if (mkdtemp (pattern.data()) == nullptr)
+            std::abort();
+        root = juce::File (pattern);
+    }
+    ~RunFolder() { root.deleteRecursively(); }
+
+    juce::File root;
+};
 
 void failWith (const char* what, const juce::File& file)
 {
@@ -38,7 +45,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const juce::File root = makeRoot();
+    static const RunFolder run;
+    const auto& root = run.root;
     const auto archive = root.getChildFile ("archive.zip");
     const auto pack = root.getChildFile ("packs").getChildFile ("pack");
     pack.createDirectory();
