@@ -327,6 +327,8 @@ public:
     void startExport (const juce::File& target);
     /** The full path of the folder of the last successful export; empty before one. */
     juce::String getLastExportPath() const { return lastExportPath; }
+    /** The same folder as a file (where the next export dialog opens); empty before one. */
+    juce::File getLastExportFolder() const { return lastExportPath.isEmpty() ? juce::File() : juce::File (lastExportPath); }
 
     //==============================================================================
     // Parameters and hooks

@@ -91,6 +91,8 @@ TEST_F (ExportRequests, AWavExportSaysExportedAndKeepsItsFolderAndTheSamplesItMi
     p.setTreatment (t, false);
     ASSERT_TRUE (p.getMissingSamples().isEmpty());
 
+    EXPECT_EQ (p.getLastExportPath(), "");
+    EXPECT_EQ (p.getLastExportFolder(), juce::File());
     p.setStatusNotice ("an old message", true);
     p.exportProgress = 0.7f;
     const auto target = scratch.file ("drop.wav");
@@ -106,6 +108,7 @@ TEST_F (ExportRequests, AWavExportSaysExportedAndKeepsItsFolderAndTheSamplesItMi
     EXPECT_FALSE (p.getStatusNotice().alert);
     EXPECT_EQ (p.exportProgress.load(), 1.0f);
     EXPECT_EQ (p.getLastExportPath(), scratch.folder.getFullPathName());
+    EXPECT_EQ (p.getLastExportFolder(), scratch.folder);
     EXPECT_EQ (p.getMissingSamples(), juce::StringArray (unreadable.getFullPathName()));
 
     const auto wav = readWav (target);
