@@ -58,7 +58,9 @@ done
 # unknown module. Keeping libX11 loaded (it is loaded anyway) keeps them reachable.
 program_env=()
 if grep -q __asan_init "$program"; then
-  x11=$(ldconfig -p | awk '/libX11\.so\.6 / { print $NF; exit }')
+  # awk reads to the end: leaving early would end ldconfig by SIGPIPE now and then, and with
+  # pipefail that would end this script.
+  x11=$(ldconfig -p | awk '/libX11\.so\.6 / && x11 == "" { x11 = $NF } END { print x11 }')
   [ -z "$x11" ] || program_env=("LD_PRELOAD=$x11")
 fi
 
@@ -144,7 +146,7 @@ setting() {
     return
   fi
   local line
-  line=$(grep "name=\"$key\"" "$file" | head -1)
+  line=$(grep -m 1 "name=\"$key\"" "$file")
   if [[ $line =~ val=\"([^\"]*)\" ]]; then
     echo "${BASH_REMATCH[1]}"
   else
