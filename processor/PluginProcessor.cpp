@@ -3,7 +3,7 @@
 #include "processor/files/AudioFormats.h"
 
 #include "document/PresetTable.h"
-#include "ui/PluginEditor.h"
+#include "ui/editor/PluginEditor.h"
 
 #include <cmath>
 

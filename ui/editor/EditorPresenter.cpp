@@ -1,0 +1,95 @@
+#include "ui/editor/EditorPresenter.h"
+
+namespace Plonkwerk::UI
+{
+namespace
+{
+/** A JUCE alert window with one text field; not deleted by its own dismissal. */
+class AlertPrompt final : public Prompt
+{
+public:
+    AlertPrompt (const PromptSpec& spec, juce::Component& associatedWith, juce::LookAndFeel& look)
+        : window (std::make_unique<juce::AlertWindow> (spec.title, spec.message, juce::MessageBoxIconType::NoIcon, &associatedWith)),
+          fieldName (spec.fieldName)
+    {
+        window->setLookAndFeel (&look);
+        window->addTextEditor (spec.fieldName, spec.fieldText, spec.fieldLabel, false);
+        for (const auto& button : spec.buttons)
+            window->addButton (button.text, button.result, button.key);
+    }
+
+    ~AlertPrompt() override
+    {
+        window->setLookAndFeel (nullptr);
+    }
+
+    void open (std::function<void (int)> onResult)
+    {
+        window->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onResult)), false);
+        if (auto* field = window->getTextEditor (fieldName))
+        {
+            field->grabKeyboardFocus();
+            field->selectAll();
+        }
+    }
+
+    juce::String getFieldText() const override
+    {
+        return window->getTextEditorContents (fieldName);
+    }
+
+    void dismiss() override
+    {
+        window->setVisible (false);
+        if (window->isCurrentlyModal())
+            window->exitModalState (0);
+    }
+
+private:
+    std::unique_ptr<juce::AlertWindow> window;
+    juce::String fieldName;
+};
+
+std::function<EditorPresenter()>& desktopReplacement()
+{
+    static std::function<EditorPresenter()> factory;
+    return factory;
+}
+}
+
+void EditorPresenter::replaceDesktop (std::function<EditorPresenter()> factory)
+{
+    desktopReplacement() = std::move (factory);
+}
+
+EditorPresenter EditorPresenter::desktop()
+{
+    if (const auto& factory = desktopReplacement())
+        return factory();
+
+    EditorPresenter presenter;
+
+    presenter.showPrompt = [] (const PromptSpec& spec, juce::Component& associatedWith, juce::LookAndFeel& look,
+                               std::function<void (int)> onResult) -> std::unique_ptr<Prompt> {
+        auto prompt = std::make_unique<AlertPrompt> (spec, associatedWith, look);
+        prompt->open (std::move (onResult));
+        return prompt;
+    };
+
+    presenter.showMenu = [] (juce::PopupMenu menu, const juce::PopupMenu::Options& options,
+                             std::function<void (int)> onResult) {
+        menu.showMenuAsync (options, std::move (onResult));
+    };
+
+    presenter.launchChooser = [] (juce::FileChooser& chooser, int flags, std::function<void (const juce::FileChooser&)> onDone) {
+        chooser.launchAsync (flags, std::move (onDone));
+    };
+
+    presenter.post = [] (std::function<void()> message) {
+        juce::MessageManager::callAsync (std::move (message));
+    };
+
+    return presenter;
+}
+
+} // namespace Plonkwerk::UI

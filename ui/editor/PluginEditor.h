@@ -1,0 +1,223 @@
+#pragma once
+
+#include "ui/closeup/CloseUpRow.h"
+#include "ui/edit/DropEditController.h"
+#include "ui/editor/EditorLayout.h"
+#include "ui/editor/EditorPresenter.h"
+#include "ui/editor/EditorTexts.h"
+#include "ui/look/ComicLook.h"
+#include "ui/strip/DropStrip.h"
+#include "ui/widgets/BlortBurst.h"
+#include "ui/widgets/ChapterButton.h"
+#include "ui/widgets/FooterStrip.h"
+#include "ui/widgets/InkButton.h"
+#include "ui/widgets/MicMeter.h"
+#include "ui/widgets/NoticeBanner.h"
+#include "ui/widgets/PageBackground.h"
+#include "ui/widgets/PanelFrame.h"
+#include "ui/widgets/PresetCard.h"
+#include "ui/widgets/SpeechBubble.h"
+#include "ui/widgets/SplashPanel.h"
+#include "ui/widgets/ZorpTile.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class PlonkwerkAudioProcessor;
+
+/** The window content of the plug-in and the desktop program: one comic page of 1672 x 1280
+    units, scaled as a whole to the window, with every widget at a fixed place. Four chapters
+    (vocal, presets, Blorts, Zorps) share the palette area; the drop strip, the close-up row, the
+    transport row and the footer always show.
+
+    Its 33 ms timer copies the processor's published state into the widgets and repaints only
+    what changed; every change of the drop goes through the one DropEditController; dialogs,
+    menus and file choosers go through `presenter`, so tests can stand in for the desktop.
+
+    The files: PluginEditor.cpp (construction, destruction, scale), EditorChapters.cpp (chapters
+    and the drop views), EditorTick.cpp (the tick and its texts), EditorNameDialog.cpp (naming a
+    take), EditorPaletteHooks.cpp (presets, palette, keys, block/clear/length menus),
+    EditorFileHooks.cpp (vocal and sample choosers, file drops), EditorProjectHooks.cpp (project
+    and export dialogs, footer menus, help, the banner's link).
+
+    Message thread only; the processor outlives the editor. */
+class PlonkwerkAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                      public juce::FileDragAndDropTarget,
+                                      public juce::Timer
+{
+public:
+    explicit PlonkwerkAudioProcessorEditor (PlonkwerkAudioProcessor& processor);
+    ~PlonkwerkAudioProcessorEditor() override;
+
+    //==============================================================================
+    // Page and chapters (PluginEditor.cpp, EditorChapters.cpp)
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Opens a chapter (0 vocal, 1 presets, 2 Blorts, 3 Zorps; another value is kept within
+        them): its widgets show, the others hide, both hint bubbles hide. */
+    void showChapter (int chapter);
+    int getOpenChapter() const noexcept { return openChapter; }
+    /** Brings the drop strip and the close-up row in line with the controller. */
+    void refreshDropViews();
+
+    PlonkwerkAudioProcessor& getProcessor() const noexcept { return processor; }
+    juce::Component& getPage() noexcept { return comicPage; }
+    Plonkwerk::UI::DropEditController& getController() noexcept { return *editController; }
+    Plonkwerk::UI::DropStrip& getDropStrip() noexcept { return *dropStrip; }
+    Plonkwerk::UI::CloseUpRow& getCloseUpRow() noexcept { return *closeUpRow; }
+    Plonkwerk::UI::SplashPanel& getSplash() noexcept { return splashPanel; }
+    Plonkwerk::UI::MicMeter& getMicMeter() noexcept { return micMeter; }
+    Plonkwerk::UI::FooterStrip& getFooter() noexcept { return footer; }
+    Plonkwerk::UI::NoticeBanner& getNoticeBanner() noexcept { return noticeBanner; }
+    /** Whether this editor runs in the desktop program (else in a plug-in host). */
+    bool isStandalone() const noexcept;
+
+    /** The milliseconds of every timed rule of the editor: the processor's clock. */
+    double nowMs() const;
+
+    /** Prompts, menus, choosers and posted follow-ups; JUCE's own unless a test replaces them. */
+    Plonkwerk::UI::EditorPresenter presenter = Plonkwerk::UI::EditorPresenter::desktop();
+
+    /** The component under the main mouse pointer; empty: asked of the desktop. Tests set it. */
+    std::function<juce::Component*()> componentUnderPointer;
+
+    //==============================================================================
+    // The tick (EditorTick.cpp)
+
+    void timerCallback() override;
+    void updateNotices();
+    void updateTransportTexts();
+    void updateMicButtons();
+    void updateMicPanel();
+    void updateCaption();
+    void updateSpeechBubbles();
+
+    //==============================================================================
+    // Naming a take (EditorNameDialog.cpp)
+
+    /** Asks for the name of the recorded take that is the vocal (nothing for any other vocal);
+        a problem text shows above where the take is kept. */
+    void showNameTakeDialog (const juce::String& problem);
+    /** The dialog's button: 1 saves the name in the field, 0 keeps the name. */
+    void nameTakeDialogFinished (int result);
+    void closeNameTakeDialog();
+    /** The open name dialog, or null. */
+    Plonkwerk::UI::Prompt* getNameTakeDialog() const noexcept { return nameTakeDialog.get(); }
+
+    //==============================================================================
+    // Presets, palette and keys; block, clear and length menus (EditorPaletteHooks.cpp)
+
+    void applyPreset (int index);
+    void toggleZorp (pk::drop::ZorpKind kind);
+    void toggleBlort (pk::drop::BlortKind kind);
+    void refreshPalette();
+    bool keyPressed (const juce::KeyPress& key) override;
+    void showBlockMenu (Plonkwerk::UI::Selection block);
+    void showClearMenu();
+    /** 1 the Zorps, 2 the Blorts, 3 everything; any other value does nothing. */
+    void clearBlocks (int what);
+    void showLengthMenu();
+    void closeLengthDialog();
+
+    //==============================================================================
+    // Vocal and sample choosers, file drops (EditorFileHooks.cpp)
+
+    void chooseVocal();
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    //==============================================================================
+    // Project and export dialogs, footer menus, help, About (EditorProjectHooks.cpp)
+
+    /** The export buttons' dialog, for ".wav" or ".mp3". */
+    void exportDialog (const juce::String& extension);
+    /** The footer's OPEN PROJECT (false) and SAVE PROJECT (true). */
+    void projectDialog (bool save);
+    void showSoundPackMenu();
+    void showHelpMenu();
+    /** The notice banner's link: opened in the browser only when it is an "https://" address. */
+    void openBannerAddress (const juce::String& address);
+
+    /** Empty in both programs; when set they replace opening a web page, opening a document and
+        finding an installed document. */
+    std::function<void (const juce::URL&)> openUrlHook;
+    std::function<void (const juce::File&)> openDocumentHook;
+    std::function<juce::File (const juce::String&)> locateDocumentHook;
+
+    //==============================================================================
+    // Widgets, for the hooks and for tests
+
+    Plonkwerk::UI::InkButton& inkButton (Plonkwerk::UI::InkButtonRole role) noexcept;
+    Plonkwerk::UI::ChapterButton& chapterTab (int i) noexcept { return *chapterTabs[juce::jlimit (0, 3, i)]; }
+    const juce::OwnedArray<Plonkwerk::UI::PresetCard>& getPresetCards() const noexcept { return presetCards; }
+    const juce::OwnedArray<Plonkwerk::UI::ZorpTile>& getZorpTiles() const noexcept { return zorpTiles; }
+    const juce::OwnedArray<Plonkwerk::UI::BlortBurst>& getBlortBursts() const noexcept { return blortBursts; }
+    Plonkwerk::UI::SpeechBubble& getVocalBubble() noexcept { return vocalBubble; }
+    Plonkwerk::UI::SpeechBubble& getPresetBubble() noexcept { return presetBubble; }
+
+private:
+    void addToPage (juce::Component& component, const juce::String& componentId, juce::Rectangle<int> bounds,
+                    const juce::String& tooltip);
+    void buildPalette();
+    void wireCallbacks();
+    void setUpSize();
+    void onRecordClicked();
+    void onExportClicked (bool mp3);
+    juce::Component* pointerComponent() const;
+
+    int openChapter = 0;
+    PlonkwerkAudioProcessor& processor;
+    Plonkwerk::UI::ComicLook comicLook;
+    juce::TooltipWindow tooltipWindow { this, 600 };
+    juce::Component comicPage;
+    Plonkwerk::UI::PageBackground pageBackground;
+    Plonkwerk::UI::SplashPanel splashPanel;
+    Plonkwerk::UI::PanelFrame panelFrame;
+    Plonkwerk::UI::FooterStrip footer;
+    Plonkwerk::UI::NoticeBanner noticeBanner;
+    juce::Component::SafePointer<juce::DialogWindow> aboutWindow;
+
+    // The ink buttons, in InkButtonRole order.
+    Plonkwerk::UI::InkButton loadButton, playButton, stopButton, exportWavButton, exportMp3Button, bypassButton,
+        lengthButton, clearButton, recordButton, inputButton, loopButton, clearZorpsButton, clearBlortsButton,
+        micSettingsButton;
+
+    Plonkwerk::UI::MicMeter micMeter;
+    int micStatusCountdown = 0;
+    juce::OwnedArray<Plonkwerk::UI::ChapterButton> chapterTabs;
+    juce::OwnedArray<Plonkwerk::UI::ZorpTile> zorpTiles;
+    juce::OwnedArray<Plonkwerk::UI::BlortBurst> blortBursts;
+    Plonkwerk::UI::SpeechBubble vocalBubble, presetBubble;
+    Plonkwerk::UI::Selection lastSelection;
+    juce::OwnedArray<Plonkwerk::UI::PresetCard> presetCards;
+    std::unique_ptr<Plonkwerk::UI::DropEditController> editController;
+    std::unique_ptr<Plonkwerk::UI::DropStrip> dropStrip;
+    std::unique_ptr<Plonkwerk::UI::CloseUpRow> closeUpRow;
+    std::unique_ptr<juce::ButtonParameterAttachment> bypassAttachment;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<Plonkwerk::UI::Prompt> lengthDialog;
+    std::unique_ptr<Plonkwerk::UI::Prompt> nameTakeDialog;
+    int nameTakeDialogSerial = 0; // which dialog a late result or follow-up belongs to
+    int lastPresetIndex = 0;
+    juce::String transientTitle, transientDetail;
+    double transientUntilMs = 0.0;
+    int lastShownRecordState = 0;
+    juce::String lastRecordStatus;
+    double recordStatusUntilMs = 0.0;
+    bool scaleReady = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlonkwerkAudioProcessorEditor)
+};
+
+/** BYPASS bound to the tree's "bypass" parameter with the tree's undo manager; null when the tree
+    has no such parameter (the button then stays an unbound toggle). */
+std::unique_ptr<juce::ButtonParameterAttachment> makeBypassAttachment (juce::AudioProcessorValueTreeState& tree,
+                                                                       juce::Button& button);
