@@ -25,7 +25,7 @@ struct PromptRecord
     std::function<void (int)> onResult;
     juce::String fieldText;
     bool dismissed = false;
-    bool closed = false;            // the editor deleted the window
+    bool closed = false;           // the editor deleted the window
     std::function<void()> onClose; // called as it is deleted
 };
 

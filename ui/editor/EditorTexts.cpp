@@ -12,7 +12,7 @@ juce::String utf8 (const char* text)
 }
 
 const char* const dropDownArrow = " \xe2\x96\xbe"; // " ▾"
-const char* const emDash = " \xe2\x80\x94 ";      // " — "
+const char* const emDash = " \xe2\x80\x94 ";       // " — "
 const char* const recordDot = "\xe2\x97\x8f ";     // "● "
 const char* const ellipsis = "\xe2\x80\xa6";       // "…"
 const char* const middleDot = " \xc2\xb7 ";        // " · "
@@ -65,7 +65,7 @@ juce::String recordButtonText (int shown, double seconds)
             const double limited = std::isfinite (seconds) ? juce::jlimit (0.0, 1.0e9, seconds) : 0.0;
             const auto whole = (juce::int64) std::floor (limited);
             return utf8 (recordDot) + "RECORDING " + juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2)
-                 + utf8 (emDash) + "CLICK TO STOP";
+                + utf8 (emDash) + "CLICK TO STOP";
         }
         case 3: return "KEEPING IT" + utf8 (ellipsis);
         default: return "RECORD MIC";
@@ -87,7 +87,7 @@ juce::String vocalFacts (const VocalData& vocal)
     };
 
     return oneDecimal (vocal.lengthSeconds) + " s" + utf8 (middleDot) + oneDecimal (vocal.sampleRate / 1000.0) + " kHz"
-         + utf8 (middleDot) + (vocal.numChannels == 1 ? "mono" : "stereo");
+        + utf8 (middleDot) + (vocal.numChannels == 1 ? "mono" : "stereo");
 }
 
 CaptionText recordStatusCaption (const juce::String& status)

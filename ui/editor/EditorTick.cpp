@@ -105,8 +105,8 @@ void PlonkwerkAudioProcessorEditor::updateMicButtons()
     lastRecordStatus = status;
 
     const double seconds = state == Plonkwerk::recordIdle ? lastTake
-                         : state == Plonkwerk::recordListening ? 0.0
-                                                               : processor.getRecordedSeconds();
+        : state == Plonkwerk::recordListening             ? 0.0
+                                                          : processor.getRecordedSeconds();
     recordButton.setButtonText (recordButtonText (shown, seconds));
     recordButton.setEnabled (shown != 3);
     // While listening it blinks: lit in the odd quarter seconds.
@@ -220,7 +220,7 @@ void PlonkwerkAudioProcessorEditor::updateSpeechBubbles()
     };
 
     const bool showVocal = openChapter == vocalChapter
-                        && (over (loadButton) || over (recordButton) || over (inputButton) || over (*chapterTabs[0]));
+        && (over (loadButton) || over (recordButton) || over (inputButton) || over (*chapterTabs[0]));
     bool showPreset = openChapter == presetsChapter && over (*chapterTabs[1]);
     for (auto* card : presetCards)
         showPreset = showPreset || (openChapter == presetsChapter && over (*card));

@@ -48,7 +48,7 @@ bool startProgramWithoutShell (const juce::String& program, const juce::StringAr
     // The program gets the terminal's output for its messages, no input, and none of this
     // process's other files (the audio device, sockets, the settings file).
     bool ready = posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0) == 0
-              && posix_spawn_file_actions_addclosefrom_np (&actions, 3) == 0;
+        && posix_spawn_file_actions_addclosefrom_np (&actions, 3) == 0;
 
     pid_t pid = 0;
     if (ready)
