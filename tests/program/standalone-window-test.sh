@@ -4,9 +4,11 @@
 #   standalone-window-test.sh window   <program> <output folder>
 #       On a virtual X display of its own (Xvfb): each run has a fresh HOME and "PK_NOTICE_URL"
 #       at a closed port on this machine. The window is captured (a PNG per run in the output
-#       folder), checked for a painted page and for the absence of JUCE's feedback notice, and
-#       the program is quit with its close button or SIGTERM. Measured and reported: the time
-#       from the start to the painted page, and the idle CPU use on the page.
+#       folder) and checked for the drawn editor page (its regions in their colours, the banner
+#       picture, the ink frame, lettering, MIC SETTINGS where the plug-in has INPUT, the caption's
+#       alert after a start that never opened audio) and for the absence of JUCE's feedback
+#       notice, and the program is quit with its close button or SIGTERM. Measured and reported:
+#       the time from the start to the whole drawn page, and the idle CPU use on the page.
 #   standalone-window-test.sh headless <program> <output folder>
 #       Without a display: the program runs without a window and quits on SIGTERM.
 #
@@ -45,7 +47,7 @@ x_limit=15        # any one call of an X client
 runs_budget=150   # no run starts later than this after the script's start
 script_start=$(now_ms)
 
-for tool in convert import xdotool Xvfb timeout; do
+for tool in convert identify import xdotool Xvfb timeout; do
   if [ "$mode" = window ] && ! command -v "$tool" > /dev/null 2>&1; then
     echo "missing $tool (scripts/install-deps.sh installs it)"
     exit 77
@@ -321,6 +323,103 @@ content_spread() {
   convert "$1" -crop "+$page_x+$page_y" +repage -colorspace Gray -format '%[fx:standard_deviation]' info:
 }
 
+# --- The editor page in a capture ------------------------------------------------------------------
+# Rectangles are in page units (the page is 1672 x 1280 units), scaled to the page in the capture.
+# locate_page <png> finds the page's top left corner (pg_x, pg_y): a resizable window has a
+# wider frame than a fixed one, and JUCE's feedback notice would push the page down. It looks for
+# the page's light paper after the dark frame and title bar: along the middle row from the left
+# edge, and down the column at three quarters of the width (clear of the title and its buttons),
+# for the first of four light pixels in a row. scale is the page's pixels per unit.
+first_light() {
+  awk -F'[,:() ]+' 'NR > 1 { if ($3 > 200 && $4 > 190 && $5 > 160) { if (run == 0) start = $(pos); run++; if (run == 4) { print start; exit } } else run = 0 }' pos="$1"
+}
+locate_page() {
+  local png=$1 w h found
+  read -r w h < <(identify -format '%w %h\n' "$png")
+  found=$(convert "$png" -crop "$((w / 2))x1+0+$((h / 2))" +repage txt:- | first_light 1)
+  pg_x=${found:-$page_x}
+  found=$(convert "$png" -crop "1x$((h / 2))+$((w * 3 / 4))+0" +repage txt:- | first_light 2)
+  pg_y=${found:-$page_y}
+  scale=$(awk -v w="$w" -v x="$pg_x" 'BEGIN { printf "%.6f", (w - 2 * x) / 1672 }')
+}
+
+# page_crop <x> <y> <w> <h>: ImageMagick's crop geometry of a page rectangle in the capture.
+page_crop() {
+  awk -v x="$1" -v y="$2" -v w="$3" -v h="$4" -v s="$scale" -v px="$pg_x" -v py="$pg_y" 'BEGIN {
+    cw = int (w * s + 0.5); ch = int (h * s + 0.5)
+    if (cw < 1) cw = 1
+    if (ch < 1) ch = 1
+    printf "%dx%d+%d+%d", cw, ch, px + int (x * s + 0.5), py + int (y * s + 0.5)
+  }'
+}
+
+# share <png> <x> <y> <w> <h> <rrggbb> <tolerance 0..255>: the share (0 to 1) of the rectangle's
+# pixels within the tolerance (ImageMagick's fuzz distance) of the colour. The other pixels are
+# painted a colour far from it (white for a dark colour, black for a light one), then the matching
+# ones the opposite, and the mean gives the share.
+share() {
+  local png=$1 crop rgb=$6 t=$7 fuzz miss hit mean
+  crop=$(page_crop "$2" "$3" "$4" "$5")
+  fuzz=$(awk -v t="$t" 'BEGIN { printf "%.2f", 100 * t / 255 }')
+  local r=$((16#${rgb:0:2})) g=$((16#${rgb:2:2})) b=$((16#${rgb:4:2}))
+  if (((r * 299 + g * 587 + b * 114) / 1000 < 128)); then
+    miss=white hit=black mean='1-mean'
+  else
+    miss=black hit=white mean='mean'
+  fi
+  convert "$png" -crop "$crop" +repage -alpha off -fuzz "$fuzz%" -fill "$miss" +opaque "#$rgb" \
+    -fill "$hit" -opaque "#$rgb" -format "%[fx:$mean]" info:
+}
+
+# at_least <value> <minimum> / below <value> <maximum>
+at_least() { awk -v v="$1" -v m="$2" 'BEGIN { exit !(v >= m) }'; }
+below() { awk -v v="$1" -v m="$2" 'BEGIN { exit !(v < m) }'; }
+
+# The page's colours (the comic palette) and the footer's.
+ink=050307 paper=f2e8cc yellow=ffd23f red=e8333a orange=ff7a1a white=ffffff footer_dark=0d0d0d footer_text=cdcdcd
+
+# page_drawn <png>: whether the capture shows the page's first paint finished: the banner picture
+# at the top, the orange transport panel and the dark footer at the bottom (a quick sign, checked
+# while waiting for the page; page_checks checks it all).
+page_drawn() {
+  local png=$1 colours
+  locate_page "$png"
+  colours=$(convert "$png" -crop "$(page_crop 19 19 1634 216)" +repage -format '%k' info:)
+  [ "$colours" -ge 2000 ] \
+    && at_least "$(share "$png" 16 1108 1640 108 "$orange" 12)" 0.1 \
+    && at_least "$(share "$png" 10 1236 700 44 "$footer_dark" 8)" 0.7
+}
+
+# The drawn page: the regions in their colours, the banner picture, the ink frame and lettering.
+# page_checks <png>: prints one line per failed check (nothing when the page is whole).
+page_checks() {
+  local png=$1 v colours
+  locate_page "$png"
+  v=$(share "$png" 0 0 1672 12 "$paper" 8)
+  at_least "$v" 0.6 || echo "paper above the splash: $v of its pixels"
+  colours=$(convert "$png" -crop "$(page_crop 19 19 1634 216)" +repage -format '%k' info:)
+  [ "$colours" -ge 2000 ] || echo "the banner picture: only $colours colours"
+  v=$(share "$png" 19 19 1634 216 "$yellow" 48)
+  at_least "$v" 0.005 || echo "the banner's yellow: $v"
+  v=$(share "$png" 19 19 1634 216 "$ink" 40)
+  at_least "$v" 0.02 || echo "the banner's ink: $v"
+  v=$(share "$png" 12 340 4 360 "$ink" 24)
+  at_least "$v" 0.4 || echo "the ink frame beside the drop strip: $v"
+  v=$(share "$png" 120 420 200 200 "$ink" 60)
+  at_least "$v" 0.8 || echo "the drop strip's dark lanes: $v"
+  v=$(share "$png" 290 341 120 20 "$yellow" 12)
+  at_least "$v" 0.3 || echo "the caption tag's yellow: $v"
+  v=$(share "$png" 16 1108 1640 108 "$orange" 12)
+  at_least "$v" 0.1 || echo "the transport panel's orange: $v"
+  v=$(share "$png" 10 1236 700 44 "$footer_dark" 8)
+  at_least "$v" 0.7 || echo "the dark footer: $v"
+  v=$(share "$png" 1010 1244 180 28 "$footer_text" 60)
+  at_least "$v" 0.03 || echo "the footer's lettering: $v"
+  v=$(share "$png" 16 722 1640 170 "$white" 40)
+  at_least "$v" 0.04 || echo "the close-up row's knob panels: $v"
+  return 0
+}
+
 # How many pixels of JUCE's feedback notice bar (light goldenrod yellow, #FAFAD2, with a dark
 # goldenrod line, #B8860B) the top 32 rows of the content hold.
 feedback_notice_pixels() {
@@ -334,9 +433,30 @@ feedback_notice_pixels() {
 # (sets wid) and capture "$run_pid" <png> <seconds>; report with fail.
 check_page() {
   local name=$1 shot=$2
-  local notice
+  local notice problem v
   notice=$(feedback_notice_pixels "$shot")
   [ "$notice" -eq 0 ] || fail "$name: JUCE's feedback notice is shown ($notice pixels of its colours)"
+
+  while IFS= read -r problem; do
+    [ -z "$problem" ] || fail "$name: the page: $problem"
+  done <<< "$(page_checks "$shot")"
+
+  locate_page "$shot"
+  # The vocal chapter (a first start has no vocal): MIC SETTINGS, a white button with ink
+  # lettering, where the plug-in has INPUT, whose ON half is yellow.
+  v=$(share "$shot" 800 944 260 104 "$white" 24)
+  at_least "$v" 0.3 || fail "$name: no MIC SETTINGS button (white: $v)"
+  v=$(share "$shot" 820 960 220 70 "$ink" 60)
+  at_least "$v" 0.02 || fail "$name: MIC SETTINGS has no lettering (ink: $v)"
+  v=$(share "$shot" 800 944 260 104 "$yellow" 24)
+  below "$v" 0.02 || fail "$name: an INPUT switch is drawn (yellow: $v)"
+
+  # The run whose last start never opened audio says so in the caption, as an alert: red
+  # lettering on the yellow tag. (Every run on a machine without a sound card shows an alert.)
+  if [ "$name" = pending ]; then
+    v=$(share "$shot" 290 341 340 30 "$red" 40)
+    at_least "$v" 0.02 || fail "$name: the caption shows no alert (red: $v)"
+  fi
 }
 page_times=()
 idle_cpus=()
@@ -385,13 +505,15 @@ run() {
   wid=""
   capture_error=""
 
-  # The page: the first capture of the program's window whose content is not one flat colour.
-  local shot="$out/$name.png" shown="" spread=none deadline=$(($(now_ms) + page_limit * 1000))
+  # The page: the first capture of the program's window that shows the page drawn (the time is
+  # that of the capture, not of the checks after it).
+  local shot="$out/$name.png" shown="" spread=none captured deadline=$(($(now_ms) + page_limit * 1000))
   while :; do
     if find_window "$pid" 0 && capture_window "$shot"; then
+      captured=$(date +%s%N)
       spread=$(content_spread "$shot")
-      if awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }'; then
-        shown=$(date +%s%N)
+      if awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' && page_drawn "$shot"; then
+        shown=$captured
         break
       fi
     fi
@@ -404,7 +526,7 @@ run() {
     if has_ended "$pid"; then
       failed_run "no painted page (window '${wid:-none}', content spread $spread)"
     else
-      failed_run "no painted page within $page_limit s (window '${wid:-none}', content spread $spread${capture_error:+; $capture_error})"
+      failed_run "no drawn page within $page_limit s (window '${wid:-none}', content spread $spread${capture_error:+; $capture_error}); the last capture: $([ -f "$shot" ] && page_checks "$shot" | tr '\n' ';')"
     fi
     return 1
   fi
