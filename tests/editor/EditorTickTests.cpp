@@ -59,6 +59,32 @@ TEST (EditorTick, ARunningExportShowsCancelAndItsPercentOnItsOwnButton)
     }
 }
 
+TEST (EditorTick, ARealExportShowsItsProgressThenItsButtonsAndMessage)
+{
+    EditorSession s;
+    s.useVocal (s.fileVocal (1.0, 48000.0, 1));
+    s.tick();
+    const auto target = s.home.folder.getChildFile ("drop.wav");
+    s.p->startExport (target);
+
+    s.editor().timerCallback(); // the export's result is taken only by the processor's step
+    EXPECT_TRUE (s.button (InkButtonRole::exportWav).getButtonText().startsWith ("CANCEL "));
+    EXPECT_TRUE (s.button (InkButtonRole::exportWav).getButtonText().endsWith ("%"));
+    EXPECT_GE (s.button (InkButtonRole::exportWav).getProgress(), 0.0f);
+    EXPECT_FALSE (s.button (InkButtonRole::exportMp3).isEnabled());
+
+    ASSERT_TRUE (tickUntil (*s.p, [&] { return ! s.p->exportBusy.load(); }));
+    s.tick();
+    EXPECT_EQ (s.button (InkButtonRole::exportWav).getButtonText(), exportWavText);
+    EXPECT_LT (s.button (InkButtonRole::exportWav).getProgress(), 0.0f);
+    EXPECT_TRUE (s.button (InkButtonRole::exportMp3).isEnabled());
+    EXPECT_TRUE (target.existsAsFile());
+    const auto& caption = s.editor().getSplash().getCaptionTag();
+    EXPECT_EQ (caption.getText(), "Exported drop.wav");
+    EXPECT_EQ (caption.getSecondLine(), "take 3.wav, " + vocalFacts (*s.p->getVocal()));
+    EXPECT_FALSE (caption.isAlert());
+}
+
 TEST (EditorTick, TransportButtonsFollowTheVocalPlaybackAndTheNotice)
 {
     const struct
@@ -232,7 +258,11 @@ TEST (EditorTick, ATickThatFindsNothingChangedRepaintsNothing)
         s.ticks (20); // the first ticks settle the texts and the mic panel
 
         auto& counter = pktest::countRepaints (e);
-        s.ticks (60); // two seconds, four rounds of the mic panel's slower part
+        for (int i = 0; i < 60; ++i) // two seconds, four rounds of the mic panel's slower part
+        {
+            s.tick();
+            e.getDropStrip().timerCallback(); // the strip's playhead timer, at the same rate
+        }
         EXPECT_EQ (counter.count, 0) << c.name;
 
         // A real change does repaint (the counter sees the page's widgets).
