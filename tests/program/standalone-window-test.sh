@@ -391,33 +391,32 @@ page_drawn() {
 }
 
 # The drawn page: the regions in their colours, the banner picture, the ink frame and lettering.
+# Each row: what it is | the page rectangle x y w h | the colour | the tolerance | the least share.
+page_regions=(
+  "paper above the splash|0 0 1672 12|$paper|8|0.6"
+  "the banner's yellow|19 19 1634 216|$yellow|48|0.005"
+  "the banner's ink|19 19 1634 216|$ink|40|0.02"
+  "the ink frame beside the drop strip|12 340 4 360|$ink|24|0.4"
+  "the drop strip's dark lanes|120 420 200 200|$ink|60|0.8"
+  "the caption tag's yellow|290 341 120 20|$yellow|12|0.3"
+  "the close-up row's knob panels|16 722 1640 170|$white|40|0.04"
+  "the transport panel's orange|16 1108 1640 108|$orange|12|0.1"
+  "the dark footer|10 1236 700 44|$footer_dark|8|0.7"
+  "the footer's lettering|1010 1244 180 28|$footer_text|60|0.03"
+)
+
 # page_checks <png>: prints one line per failed check (nothing when the page is whole).
 page_checks() {
-  local png=$1 v colours
+  local png=$1 row what area colour tolerance least v colours
   locate_page "$png"
-  v=$(share "$png" 0 0 1672 12 "$paper" 8)
-  at_least "$v" 0.6 || echo "paper above the splash: $v of its pixels"
   colours=$(convert "$png" -crop "$(page_crop 19 19 1634 216)" +repage -format '%k' info:)
   [ "$colours" -ge 2000 ] || echo "the banner picture: only $colours colours"
-  v=$(share "$png" 19 19 1634 216 "$yellow" 48)
-  at_least "$v" 0.005 || echo "the banner's yellow: $v"
-  v=$(share "$png" 19 19 1634 216 "$ink" 40)
-  at_least "$v" 0.02 || echo "the banner's ink: $v"
-  v=$(share "$png" 12 340 4 360 "$ink" 24)
-  at_least "$v" 0.4 || echo "the ink frame beside the drop strip: $v"
-  v=$(share "$png" 120 420 200 200 "$ink" 60)
-  at_least "$v" 0.8 || echo "the drop strip's dark lanes: $v"
-  v=$(share "$png" 290 341 120 20 "$yellow" 12)
-  at_least "$v" 0.3 || echo "the caption tag's yellow: $v"
-  v=$(share "$png" 16 1108 1640 108 "$orange" 12)
-  at_least "$v" 0.1 || echo "the transport panel's orange: $v"
-  v=$(share "$png" 10 1236 700 44 "$footer_dark" 8)
-  at_least "$v" 0.7 || echo "the dark footer: $v"
-  v=$(share "$png" 1010 1244 180 28 "$footer_text" 60)
-  at_least "$v" 0.03 || echo "the footer's lettering: $v"
-  v=$(share "$png" 16 722 1640 170 "$white" 40)
-  at_least "$v" 0.04 || echo "the close-up row's knob panels: $v"
-  return 0
+  for row in "${page_regions[@]}"; do
+    IFS='|' read -r what area colour tolerance least <<< "$row"
+    # shellcheck disable=SC2086 # the rectangle is four words
+    v=$(share "$png" $area "$colour" "$tolerance")
+    at_least "$v" "$least" || echo "$what: $v of its pixels (at least $least)"
+  done
 }
 
 # How many pixels of JUCE's feedback notice bar (light goldenrod yellow, #FAFAD2, with a dark
