@@ -331,13 +331,28 @@ public:
     juce::File getLastExportFolder() const { return lastExportPath.isEmpty() ? juce::File() : juce::File (lastExportPath); }
 
     //==============================================================================
+    // Project files (ProcessorProjects.cpp); message thread
+
+    /** Writes the state, without the editor scale and with "savedBy", as a project file at
+        `target` (an earlier file is replaced only by a complete one). Empty on success, otherwise
+        the message to show. */
+    juce::String saveProject (const juce::File& target);
+    /** Restores the state held in a project file, keeping the editor scale. Empty on success,
+        otherwise the message to show; a missing vocal or take is reported on the status line. */
+    juce::String loadProject (const juce::File& source);
+    /** The default folder of project files, Plonkwerk/Projects in the user's application-data
+        folder (it need not exist). */
+    static juce::File projectsFolder();
+
+    //==============================================================================
     // Parameters and hooks
     juce::AudioProcessorValueTreeState parameters;
     std::function<Plonkwerk::MicSource()> micSourceProvider;
     std::function<void()> openAudioSettings;
     std::function<juce::File()> hostProjectFileProvider;
     std::function<juce::File()> takesFolderProvider;
-    float editorScale = 0.5f;
+    /** The editor's scale, saved in the state; a host may save or restore on any thread. */
+    std::atomic<float> editorScale { 0.5f };
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -391,6 +406,13 @@ private:
     // Exports (ProcessorExport.cpp)
     void runExportJob (const RenderRequest& request);
     void applyExportResult (JobResult& result);
+
+    // Plug-in state (ProcessorState.cpp)
+    struct RestoreFollowUp; // what a restore leaves for the message thread
+    juce::ValueTree createStateTree (bool forProject);
+    void restoreStateTree (const juce::ValueTree& root, bool keepEditorScale);
+    void applyRestoreFollowUp (const RestoreFollowUp& followUp);
+    void applyPostedRestore();
 
     // Playback (ProcessorPlayback.cpp)
     void rerenderAfterEdit (bool seamless);
@@ -548,6 +570,9 @@ public:
 
 private:
     Plonkwerk::MissingSampleLists missingSampleLists;
+    juce::ValueTree restoredTake; // the "Take" child the last restore found; under documentLock
+    juce::CriticalSection postedRestoreLock;
+    std::shared_ptr<const RestoreFollowUp> postedRestore; // a restore's steps left for the timer
     std::atomic<bool> suppressPresetListener { false };
 
 public:

@@ -36,6 +36,7 @@ void PlonkwerkAudioProcessor::timerCallback()
 
 void PlonkwerkAudioProcessor::tick()
 {
+    applyPostedRestore(); // the message-thread steps of a state restored on another thread
     applyHostPresetChange();
     debounceMacroChanges (nowMs());
     pollJobResults();

@@ -14,6 +14,9 @@ build_dir=${PLONKWERK_BUILD_DIR:-build}
 targets=(
   "signed_notice:notice_tests"
   "pack_archive:notice_tests"
+  "state_chunk:processor_tests"
+  "project:processor_tests"
+  "drop:processor_tests"
 )
 
 ./scripts/install-deps.sh

@@ -1,5 +1,7 @@
 #include "processor/files/UntrustedXml.h"
 
+#include "processor/files/JuceBase64.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -326,6 +328,10 @@ private:
             ++at;
         if (at == from)
             refuse ("it holds a malformed tag");
+        // JUCE's parser reads such a name, but an element or attribute may not be named so (its
+        // XmlElement asserts on it).
+        if ((p[from] >= '0' && p[from] <= '9') || p[from] == '.' || p[from] == '-')
+            refuse ("it holds a name that starts with a digit, a dot or a hyphen");
         return { from, at };
     }
 
@@ -517,18 +523,36 @@ private:
     }
 };
 
-/** Text elements have no place in a value tree (JUCE's converter stops on them). */
-void removeTextElements (juce::XmlElement& root)
+/** As juce::ValueTree::fromXml, with text elements left out (JUCE's converter stops on them) and
+    "base64:" values decoded by JuceBase64 (JUCE decodes them a bit at a time). Of attributes of
+    one name the first counts, as it does for JUCE's getProperty; a "base64:" attribute with no
+    name after it, which JUCE would turn into an empty identifier, stays as it is. */
+juce::ValueTree treeOf (const juce::XmlElement& xml)
 {
-    std::vector<juce::XmlElement*> pending { &root };
-    while (! pending.empty())
+    juce::ValueTree tree (xml.getTagName());
+    for (int i = 0; i < xml.getNumAttributes(); ++i)
     {
-        auto* e = pending.back();
-        pending.pop_back();
-        e->deleteAllTextElements();
-        for (auto* child : e->getChildIterator())
-            pending.push_back (child);
+        const auto& name = xml.getAttributeName (i);
+        const auto& value = xml.getAttributeValue (i);
+        if (name.startsWith ("base64:") && name.length() > 7)
+        {
+            juce::MemoryBlock bytes;
+            if (JuceBase64::decode (value, bytes))
+            {
+                const juce::Identifier property (name.substring (7));
+                if (! tree.hasProperty (property))
+                    tree.setProperty (property, juce::var (std::move (bytes)), nullptr);
+                continue;
+            }
+        }
+        const juce::Identifier property (name);
+        if (! tree.hasProperty (property))
+            tree.setProperty (property, value, nullptr);
     }
+    for (auto* child : xml.getChildIterator())
+        if (! child->isTextElement())
+            tree.appendChild (treeOf (*child), nullptr);
+    return tree;
 }
 
 juce::String refusedBecause (const char* reason)
@@ -633,8 +657,7 @@ TreeResult toTree (XmlResult read)
 
     try
     {
-        removeTextElements (*read.xml);
-        result.tree = juce::ValueTree::fromXml (*read.xml);
+        result.tree = treeOf (*read.xml);
     }
     catch (const std::bad_alloc&)
     {

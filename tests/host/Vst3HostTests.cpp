@@ -32,6 +32,33 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
             return p;
     return nullptr;
 }
+
+/** The plug-in's own state inside the state a VST3 host keeps: the host stores the component's
+    state (which starts with the plug-in's XML chunk) as text under "IComponent". */
+std::unique_ptr<juce::XmlElement> pluginStateIn (const juce::MemoryBlock& hostState)
+{
+    const auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (host == nullptr || host->getChildByName ("IComponent") == nullptr)
+        return nullptr;
+    juce::MemoryBlock component;
+    if (! component.fromBase64Encoding (host->getChildByName ("IComponent")->getAllSubText()))
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+}
+
+/** The host's state with the plug-in's own state replaced. */
+juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostState, const juce::XmlElement& pluginState)
+{
+    auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary (pluginState, component);
+    auto* element = host->getChildByName ("IComponent");
+    element->deleteAllTextElements();
+    element->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*host, result);
+    return result;
+}
 }
 
 TEST (Vst3Host, BundleDescribesThePlugin)
@@ -101,11 +128,46 @@ TEST (Vst3Host, LoadsPreparesProcessesAndRestoresState)
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
     EXPECT_GT (state.getSize(), 0u);
+
+    // The drop is edited (the plug-in's editor would do this; here its saved form is changed and
+    // handed back), then saved again by the same instance.
+    auto edited = pluginStateIn (state);
+    ASSERT_NE (edited, nullptr);
+    EXPECT_EQ (edited->getTagName(), "PlonkwerkState");
+    auto* treatment = edited->getChildByName ("Drop")->getChildByName ("Treatment");
+    ASSERT_NE (treatment, nullptr);
+    treatment->setAttribute ("recipe", -1);
+    treatment->setAttribute ("autoLength", 0);
+    treatment->setAttribute ("lengthSeconds", "2.75");
+    auto* radio = treatment->createNewChildElement ("Effect");
+    radio->setAttribute ("kind", "radio");
+    radio->setAttribute ("start", "0.5");
+    radio->setAttribute ("end", "1.5");
+    radio->setAttribute ("spansVocal", 0);
+    const auto editedHostState = withPluginState (state, *edited);
+    plugin->setStateInformation (editedHostState.getData(), (int) editedHostState.getSize());
+    juce::MemoryBlock editedState;
+    plugin->getStateInformation (editedState);
+    const auto saved = pluginStateIn (editedState);
+    ASSERT_NE (saved, nullptr);
+    const auto* savedTreatment = saved->getChildByName ("Drop")->getChildByName ("Treatment");
+    EXPECT_EQ (savedTreatment->getDoubleAttribute ("lengthSeconds"), 2.75);
+    EXPECT_EQ (savedTreatment->getIntAttribute ("recipe"), -1);
+    const auto* savedRadio = savedTreatment->getChildByAttribute ("kind", "radio");
+    ASSERT_NE (savedRadio, nullptr);
+    EXPECT_EQ (savedRadio->getDoubleAttribute ("start"), 0.5);
+    EXPECT_EQ (savedRadio->getDoubleAttribute ("end"), 1.5);
     plugin->releaseResources();
 
     auto second = loadPlugin (format);
     ASSERT_NE (second, nullptr);
-    second->setStateInformation (state.getData(), (int) state.getSize());
+    second->setStateInformation (editedState.getData(), (int) editedState.getSize());
     EXPECT_NEAR (findParameter (*second, "Space")->getValue(), 0.7f, 1e-6f);
     EXPECT_NEAR (findParameter (*second, "Bypass")->getValue(), 1.0f, 1e-6f);
+    juce::MemoryBlock secondState;
+    second->getStateInformation (secondState);
+    const auto restored = pluginStateIn (secondState);
+    ASSERT_NE (restored, nullptr);
+    EXPECT_TRUE (restored->getChildByName ("Drop")->isEquivalentTo (saved->getChildByName ("Drop"), false))
+        << restored->getChildByName ("Drop")->toString();
 }

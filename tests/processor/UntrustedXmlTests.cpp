@@ -124,6 +124,11 @@ INSTANTIATE_TEST_SUITE_P (
         HostileCase { "secondRoot", "<r/><s/>" },
         HostileCase { "noRoot", "just text" },
         HostileCase { "nonAsciiName", "<r\xc3\xa9/>" },
+        // Names JUCE's parser reads but its elements assert on (found by fuzzing).
+        HostileCase { "attributeNameStartingWithADigit", "<PlonkwerkState><Take 0d=\"t\"/></PlonkwerkState>" },
+        HostileCase { "attributeNameStartingWithADot", "<r .a=\"1\"/>" },
+        HostileCase { "attributeNameStartingWithAHyphen", "<r -a=\"1\"/>" },
+        HostileCase { "elementNameStartingWithADigit", "<r><9a/></r>" },
         HostileCase { "cdataBeforeTheRoot", "<![CDATA[x]]><r/>" },
         HostileCase { "byteOrderMark", "\xef\xbb\xbf<r/>" },
         HostileCase { "empty", "" }),

@@ -62,6 +62,42 @@ TEST_F (EditSync, AnOutsideDocumentIsOneStepUndoneToTheEarlierTreatmentAndTrimsF
     EXPECT_EQ (c.getWorkingTrims(), (pk::drop::TimeSpan { 0.25, 1.75 }));
 }
 
+TEST_F (EditSync, ALoadedProjectIsOneStepUndoneToTheEarlierTreatmentAndTrimsFittedToItsVocal)
+{
+    // A project of a 2 s vocal with recipe 4, saved earlier.
+    loadVocalOf (2.0, "second.wav");
+    auto recipe = pk::drop::treatmentFromRecipe (4);
+    processor.setTrim ({ 0.25, 1.75 }, &recipe);
+    const auto project = scratch.file ("song.plonkwerk");
+    ASSERT_EQ (processor.saveProject (project), "");
+
+    loadVocalOf (4.0, "first.wav");
+    auto& c = editOn (arranged());
+    c.setPhraseRange (0.5, 3.5);
+    const auto earlier = c.getWorking();
+    ASSERT_EQ (c.getUndoCount(), 1);
+
+    ASSERT_EQ (processor.loadProject (project), "");
+    ASSERT_TRUE (waitForLoads (processor)); // the project's vocal
+    EXPECT_EQ (processor.getVocal()->source, scratch.file ("second.wav"));
+
+    c.syncFromProcessor();
+    EXPECT_EQ (c.getUndoCount(), 2) << "one step for the whole project";
+    EXPECT_EQ (c.getWorking(), recipe);
+    EXPECT_EQ (c.getWorkingTrims(), (pk::drop::TimeSpan { 0.25, 1.75 }));
+
+    ASSERT_TRUE (c.undo());
+    EXPECT_EQ (document(), earlier);
+    const auto doc = documentOf (processor);
+    EXPECT_DOUBLE_EQ (doc.trimStart, 0.5);
+    EXPECT_DOUBLE_EQ (doc.trimEnd, 2.0) << "3.5 fitted to the project's 2 s vocal";
+    EXPECT_DOUBLE_EQ (processor.phraseSeconds.load(), 1.5);
+
+    ASSERT_TRUE (c.redo());
+    EXPECT_EQ (document().recipe, 4);
+    EXPECT_EQ (c.getWorkingTrims(), (pk::drop::TimeSpan { 0.25, 1.75 }));
+}
+
 TEST_F (EditSync, TrimsChangedAloneAreAdoptedWithoutAStep)
 {
     loadVocalOf (4.0);
