@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         juce::MemoryBlock written;
         Plonkwerk::TreeXml::writeChunk (chunk.tree, written);
         const auto again = ux::readStateChunkTree (written.getData(), (int) written.getSize());
-        pk::fuzz::require (again.ok() && again.tree.isEquivalentTo (chunk.tree), "a tree read and written again reads back otherwise");
+        pk::fuzz::require (again.ok() && pk::fuzz::sameTree (again.tree, chunk.tree), "a tree read and written again reads back otherwise");
     }
 
     pk::fuzz::readState (ux::readValueTree (data, size).tree);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace pk::fuzz
@@ -26,6 +27,40 @@ inline const std::vector<Plonkwerk::SavedState::ParameterDefault>& stateParamete
         { "bypass", 0.0f },
     };
     return parameters;
+}
+
+/** Whether two trees hold the same, as ValueTree::isEquivalentTo, which cannot be used here: JUCE
+    compares two empty binary values by handing null pointers to memcmp. */
+inline bool sameTree (const juce::ValueTree& a, const juce::ValueTree& b)
+{
+    if (a.getType() != b.getType() || a.getNumProperties() != b.getNumProperties() || a.getNumChildren() != b.getNumChildren())
+        return false;
+    for (int i = 0; i < a.getNumProperties(); ++i)
+    {
+        const auto name = a.getPropertyName (i);
+        if (! b.hasProperty (name))
+            return false;
+        const auto& x = a.getProperty (name);
+        const auto& y = b.getProperty (name);
+        const auto* xBytes = x.getBinaryData();
+        const auto* yBytes = y.getBinaryData();
+        if ((xBytes == nullptr) != (yBytes == nullptr))
+            return false;
+        if (xBytes != nullptr)
+        {
+            if (xBytes->getSize() != yBytes->getSize()
+                || (xBytes->getSize() > 0 && std::memcmp (xBytes->getData(), yBytes->getData(), xBytes->getSize()) != 0))
+                return false;
+        }
+        else if (x != y)
+        {
+            return false;
+        }
+    }
+    for (int i = 0; i < a.getNumChildren(); ++i)
+        if (! sameTree (a.getChild (i), b.getChild (i)))
+            return false;
+    return true;
 }
 
 inline void require (bool holds, const char* what)

@@ -153,7 +153,8 @@ public:
     //==============================================================================
     // The 16 ms message-thread timer (ProcessorTimer.cpp)
 
-    /** One step of the timer, in its order: a preset chosen by the host, the macro re-render
+    /** One step of the timer, in its order: what a state restored on another thread left for the
+        message thread, a preset chosen by the host, the macro re-render
         150 ms after the last change, the finished jobs' results, the live-chain upkeep, the end of
         a recording, the release of play buffers out of use for more than 1000 ms. */
     void tick();

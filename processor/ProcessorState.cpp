@@ -213,7 +213,7 @@ void PlonkwerkAudioProcessor::applyRestoreFollowUp (const RestoreFollowUp& follo
         // The take is decoded from its bytes, so its WAV file need not exist any more.
         if (vocal == nullptr || vocalReference (*vocal) != path)
         {
-            // TAKE-NAMING: a restored take is not offered for naming
+            takeNameLoadId.store (0); // a restored take is not offered for naming
             startTakeLoad ([take = *followUp.take] {
                 return Plonkwerk::withTakeFile (Plonkwerk::decodeTakeFlac (take.flac, take.id, take.name), take.file);
             });
@@ -230,7 +230,7 @@ void PlonkwerkAudioProcessor::applyRestoreFollowUp (const RestoreFollowUp& follo
             setStatusNotice ("Saved vocal not found: " + Plonkwerk::fileNameOf (path), true);
         else if (vocal == nullptr || vocal->source != file) // the platform's rule for file names
         {
-            // TAKE-NAMING
+            takeNameLoadId.store (0);
             startVocalLoad (file);
         }
     }

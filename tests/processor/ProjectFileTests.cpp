@@ -1,6 +1,7 @@
 // Project files: what a saved project holds and how it is written, the size limit, refused
 // files, folders, failed saves and the out-of-date refusals.
 
+#include "ExportFixture.h"
 #include "StateFixture.h"
 #include "TemporaryHome.h"
 
@@ -9,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -38,37 +37,11 @@ bool writeSparse (const juce::File& file, const std::string& text, juce::int64 s
     return ok && file.getSize() == size;
 }
 
-/** While it lives, no file of this process may grow beyond `bytes` (RLIMIT_FSIZE, which binds
-    root too); a write past it fails with EFBIG instead of ending the process. */
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        getrlimit (RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        applied = setrlimit (RLIMIT_FSIZE, &limit) == 0;
-    }
-
-    ~FileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &saved);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-    bool applied = false;
-
-private:
-    rlimit saved {};
-    void (*previousHandler) (int) = nullptr;
-};
-
 struct ProjectFiles : ::testing::Test
 {
     TemporaryHome home;
     ScratchFolder scratch;
+    SignedNoticeSettings notices; // this test's own settings file, before the processor opens it
     PlonkwerkAudioProcessor p;
 };
 } // namespace
@@ -222,4 +195,34 @@ TEST_F (ProjectFiles, AFailedSaveLeavesTheEarlierFileAsItWas)
     juce::Array<juce::File> left;
     scratch.folder.findChildFiles (left, juce::File::findFiles, false);
     EXPECT_EQ (left.size(), 1) << "only the earlier file";
+}
+
+TEST_F (ProjectFiles, AnOutOfDateVersionRefusesBothAtOnceAndTouchesNoFile)
+{
+    const auto earlier = scratch.file ("earlier.plonkwerk");
+    ASSERT_EQ (p.saveProject (earlier), "");
+    const auto earlierText = fileText (earlier);
+    setUnusualState (p);
+    const auto before = RestorableState::of (p);
+
+    markVersionOutOfDate (notices, p);
+    ASSERT_TRUE (p.noticeService.isVersionOutOfDate());
+
+    const juce::String saveOff = "Save Project is off in this out-of-date version. Please update";
+    const juce::String loadOff = "Load Project is off in this out-of-date version. Please update";
+    EXPECT_EQ (p.saveProject (scratch.file ("new").getChildFile ("deeper").getChildFile ("x.plonkwerk")), saveOff);
+    EXPECT_FALSE (scratch.file ("new").exists()) << "no folder made";
+    EXPECT_EQ (p.saveProject (earlier), saveOff);
+    EXPECT_EQ (fileText (earlier), earlierText);
+    EXPECT_EQ (p.loadProject (earlier), loadOff);
+    EXPECT_EQ (p.loadProject (scratch.file ("missing.plonkwerk")), loadOff) << "refused before the file is looked at";
+    EXPECT_TRUE (RestorableState::of (p) == before);
+    juce::Array<juce::File> files;
+    scratch.folder.findChildFiles (files, juce::File::findFilesAndDirectories, false);
+    EXPECT_EQ (files.size(), 1);
+
+    // A host's own save and restore go on as before.
+    const auto chunk = stateOf (p);
+    restore (p, chunk);
+    EXPECT_TRUE (RestorableState::of (p) == before);
 }
