@@ -2,6 +2,8 @@
 // latency, as the processed output is; the one program has a name; and a state chunk of any
 // bytes restores safely.
 
+#include "StateFixture.h"
+
 #include "processor/PluginProcessor.h"
 
 #include "document/PresetTable.h"
@@ -149,17 +151,6 @@ TEST (HostFitness, TheOneProgramIsNamedDefault)
     EXPECT_EQ (p.getProgramName (p.getCurrentProgram()), "Default");
 }
 
-/** A state chunk in JUCE's framing around any text. */
-juce::MemoryBlock chunkOf (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
-
 TEST (HostFitness, HostileStateChunksRestoreNothingAndReturnQuickly)
 {
     PlonkwerkAudioProcessor p;
@@ -168,25 +159,25 @@ TEST (HostFitness, HostileStateChunksRestoreNothingAndReturnQuickly)
 
     std::string deep;
     for (int i = 0; i < 30000; ++i)
-        deep += "<PlonkwerkParams>";
-    std::string wide = "<PlonkwerkParams";
+        deep += "<PlonkwerkState>";
+    std::string wide = "<PlonkwerkState";
     for (int i = 0; i < 2000000; ++i)
         wide += " a" + std::to_string (i) + "=\"1\"";
     wide += "/>";
 
     const std::string texts[] = {
-        "<?xml version=\"1.0\"?><!DOCTYPE PlonkwerkParams [<!ENTITY e \"&e;\">]><PlonkwerkParams a=\"&e;\"/>",
-        "<PlonkwerkParams base64:x=\"-1.AAAA\"><PARAM id=\"space\" value=\"0.1\"/><?x?>b</PlonkwerkParams>",
+        "<?xml version=\"1.0\"?><!DOCTYPE PlonkwerkState [<!ENTITY e \"&e;\">]><PlonkwerkState a=\"&e;\"/>",
+        "<PlonkwerkState><PlonkwerkParams base64:x=\"-1.AAAA\"><PARAM id=\"space\" value=\"0.1\"/><?x?>b</PlonkwerkParams></PlonkwerkState>",
         std::string ("<r\rn=\"") + '\xff',
         deep,
         wide,
-        "<!DOCTYPE PlonkwerkParams SYSTEM \"/dev/zero\"><PlonkwerkParams/>",
-        "<plonkwerkparams><PARAM id=\"space\" value=\"0.1\"/></plonkwerkparams>", // not exactly the type
+        "<!DOCTYPE PlonkwerkState SYSTEM \"/dev/zero\"><PlonkwerkState><PlonkwerkParams/></PlonkwerkState>",
+        "<PlonkwerkState><plonkwerkparams><PARAM id=\"space\" value=\"0.1\"/></plonkwerkparams></PlonkwerkState>", // not exactly the type
     };
 
     for (const auto& text : texts)
     {
-        const auto chunk = chunkOf (text);
+        const auto chunk = pk::test::chunkOfText (text);
         const auto start = std::chrono::steady_clock::now();
         p.setStateInformation (chunk.getData(), (int) chunk.getSize());
         EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), 2.0);

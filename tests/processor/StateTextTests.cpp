@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 namespace
 {
@@ -21,6 +22,12 @@ juce::MemoryBlock randomBytes (std::mt19937& rng, std::size_t size)
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = (char) rng();
     return bytes;
+}
+
+/** The bytes as a string, to compare blocks (JUCE's own == hands null to memcmp for empty ones). */
+std::string bytesOf (const juce::MemoryBlock& block)
+{
+    return std::string (static_cast<const char*> (block.getData()), block.getSize());
 }
 
 juce::String textOf (const juce::MemoryOutputStream& out)
@@ -60,7 +67,7 @@ TEST (JuceBase64, DecodesAsJuceDoesAnyText)
         }
         const bool ok = b64::decode (s, ours);
         ASSERT_EQ (ok, theirs.fromBase64Encoding (s)) << text;
-        EXPECT_EQ (ours, theirs) << text;
+        EXPECT_EQ (bytesOf (ours), bytesOf (theirs)) << text;
     }
 
     for (int round = 0; round < 300; ++round)
@@ -73,7 +80,7 @@ TEST (JuceBase64, DecodesAsJuceDoesAnyText)
                                             juce::String::charToString ((juce::juce_wchar) (1 + rng() % 126)).substring (0, (int) (rng() % 2)));
         juce::MemoryBlock ours, theirs;
         ASSERT_EQ (b64::decode (text, ours), theirs.fromBase64Encoding (text)) << text;
-        ASSERT_EQ (ours, theirs) << text;
+        ASSERT_EQ (bytesOf (ours), bytesOf (theirs)) << text;
     }
 }
 
@@ -110,10 +117,13 @@ TEST (TreeXml, WritesWhatJucesWriterWritesInEveryFormat)
     juce::MemoryBlock juceChunk, ourChunk ("old", 3);
     juce::AudioProcessor::copyXmlToBinary (*xml, juceChunk);
     Plonkwerk::TreeXml::writeChunk (root, ourChunk);
-    EXPECT_EQ (ourChunk, juceChunk);
+    EXPECT_EQ (bytesOf (ourChunk), bytesOf (juceChunk));
 
-    // And the reader gives the tree back.
+    // And the reader gives the tree back: written again, it is the same chunk (JUCE's own tree
+    // comparison hands null to memcmp for the empty binary value).
     const auto read = Plonkwerk::UntrustedXml::readStateChunkTree (ourChunk.getData(), (int) ourChunk.getSize());
     ASSERT_TRUE (read.ok()) << read.refusal;
-    EXPECT_TRUE (read.tree.isEquivalentTo (root));
+    juce::MemoryBlock again;
+    Plonkwerk::TreeXml::writeChunk (read.tree, again);
+    EXPECT_EQ (bytesOf (again), bytesOf (ourChunk));
 }
