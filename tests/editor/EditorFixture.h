@@ -40,6 +40,13 @@ struct DesktopRecorder
         std::function<void (int)> onResult;
     };
     std::vector<MenuRecord> menus;
+    /** A chooser as the editor asked for it, with the handler its closing would call. */
+    struct ChooserRecord
+    {
+        Plonkwerk::UI::FileChooserSpec spec;
+        std::function<void (const juce::File&)> onDone;
+    };
+    std::vector<ChooserRecord> choosers;
     int choosersLaunched = 0;
 
     Plonkwerk::UI::EditorPresenter presenter()
@@ -57,7 +64,12 @@ struct DesktopRecorder
         p.showMenu = [this] (juce::PopupMenu menu, const juce::PopupMenu::Options&, std::function<void (int)> onResult) {
             menus.push_back ({ std::move (menu), std::move (onResult) });
         };
-        p.launchChooser = [this] (juce::FileChooser&, int, std::function<void (const juce::FileChooser&)>) { ++choosersLaunched; };
+        p.launchChooser = [this] (const Plonkwerk::UI::FileChooserSpec& spec,
+                                  std::function<void (const juce::File&)> onDone) -> std::unique_ptr<juce::FileChooser> {
+            ++choosersLaunched;
+            choosers.push_back ({ spec, std::move (onDone) });
+            return nullptr;
+        };
         p.post = [this] (std::function<void()> message) { posted.push_back (std::move (message)); };
         return p;
     }
@@ -74,6 +86,7 @@ struct DesktopRecorder
     }
 
     std::shared_ptr<PromptRecord> lastPrompt() const { return prompts.empty() ? nullptr : prompts.back(); }
+    const ChooserRecord* lastChooser() const { return choosers.empty() ? nullptr : &choosers.back(); }
 
 private:
     struct Window : Plonkwerk::UI::Prompt

@@ -81,8 +81,12 @@ EditorPresenter EditorPresenter::desktop()
         menu.showMenuAsync (options, std::move (onResult));
     };
 
-    presenter.launchChooser = [] (juce::FileChooser& chooser, int flags, std::function<void (const juce::FileChooser&)> onDone) {
-        chooser.launchAsync (flags, std::move (onDone));
+    presenter.launchChooser = [] (const FileChooserSpec& spec, std::function<void (const juce::File&)> onDone) {
+        auto chooser = std::make_unique<juce::FileChooser> (spec.title, spec.start, spec.patterns, spec.native, false, spec.parent);
+        chooser->launchAsync (
+            spec.flags, [done = std::move (onDone)] (const juce::FileChooser& closed) { done (closed.getResult()); },
+            spec.preview);
+        return chooser;
     };
 
     presenter.post = [] (std::function<void()> message) {

@@ -37,6 +37,20 @@ public:
     virtual void dismiss() = 0;
 };
 
+/** What a file chooser shows and how it opens: its title, the file or folder it starts at, its
+    patterns, the platform's own dialog or JUCE's, the component it lives in (null: a window of
+    its own), JUCE's browser flags and a preview pane (null: none). */
+struct FileChooserSpec
+{
+    juce::String title;
+    juce::File start;
+    juce::String patterns;
+    bool native = true;
+    juce::Component* parent = nullptr;
+    int flags = 0;
+    juce::FilePreviewComponent* preview = nullptr;
+};
+
 /** Everything through which the editor reaches the desktop: prompt windows, popup menus, file
     choosers and follow-ups posted to the message thread. `desktop()` gives JUCE's own (modal
     alert windows, asynchronous menus and choosers, `MessageManager::callAsync`); they need a
@@ -54,8 +68,11 @@ struct EditorPresenter
                         std::function<void (int)> onResult)>
         showMenu;
 
-    /** Launches a file chooser with JUCE's browser flags; `onDone` runs when it closes. */
-    std::function<void (juce::FileChooser& chooser, int flags, std::function<void (const juce::FileChooser&)> onDone)>
+    /** Makes the chooser of the spec and launches it; `onDone` gets the chosen file (an empty
+        file when the user cancelled) when it closes. The caller owns the chooser: deleting it
+        closes the dialog, and its `onDone` then never runs. It may be null (a test's). */
+    std::function<std::unique_ptr<juce::FileChooser> (const FileChooserSpec& spec,
+                                                      std::function<void (const juce::File& chosen)> onDone)>
         launchChooser;
 
     /** Runs the function later on the message thread. */

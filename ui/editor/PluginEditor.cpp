@@ -216,6 +216,7 @@ PlonkwerkAudioProcessorEditor::~PlonkwerkAudioProcessorEditor()
     stopTimer();
 
     fileChooser.reset();
+    samplePreview.reset(); // after its chooser, which shows it
     if (auto* about = aboutWindow.getComponent())
         delete about;
     closeLengthDialog();

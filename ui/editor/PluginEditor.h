@@ -6,6 +6,8 @@
 #include "ui/editor/EditorPresenter.h"
 #include "ui/editor/EditorTexts.h"
 #include "ui/look/ComicLook.h"
+#include "ui/picker/SamplePickerLook.h"
+#include "ui/picker/SamplePreview.h"
 #include "ui/strip/DropStrip.h"
 #include "ui/widgets/BlortBurst.h"
 #include "ui/widgets/ChapterButton.h"
@@ -127,12 +129,54 @@ public:
     //==============================================================================
     // Vocal and sample choosers, file drops (EditorFileHooks.cpp)
 
+    /** One file chooser at a time; every dialog of the editor opens through here. Makes and
+        launches the chooser of `spec` through the presenter in place of the one opened before,
+        which closes without a result. `onResult` gets the chosen file (an empty file when the
+        user cancelled) and never runs once the editor is gone or a later chooser has replaced
+        this one, so it may use the editor freely. */
+    void openFileChooser (const Plonkwerk::UI::FileChooserSpec& spec, std::function<void (const juce::File& chosen)> onResult);
+    /** Whether the last chooser opened is still waiting for its result. */
+    bool isFileChooserOpen() const noexcept { return fileChooserOpen; }
+
+    /** LOAD VOCAL: "Choose a dry vocal" in the vocal's folder (see vocalChooserFolder). */
     void chooseVocal();
+    /** A chosen file that exists loads as the vocal (and a take still loading will not ask to be
+        named); a cancel, a folder or a missing file does nothing. */
+    void vocalChooserResult (const juce::File& chosen);
+    /** Where the vocal dialog opens: the folder of a vocal loaded from a file, of a recorded
+        take's file when it still exists, else the takes folder; the Music folder when that folder
+        does not exist. */
+    juce::File vocalChooserFolder() const;
+
+    /** The sample picker: JUCE's chooser inside the editor, in the picker's look, with a preview
+        pane that plays the clicked sound. `onChosen` runs once with the chosen file, and never
+        when the user cancels or picks no existing file. */
+    void chooseSample (std::function<void (const juce::File& chosen)> onChosen);
+    /** Ends the audition; then, for an existing file, remembers its folder and calls onChosen. */
+    void sampleChooserResult (const juce::File& chosen, const std::function<void (const juce::File&)>& onChosen);
+    /** The sample picker's fallback start: the folder of a vocal loaded from a file, else empty. */
+    juce::File sampleChooserFallback() const;
+    /** The preview pane of the last sample picker, or null. */
+    Plonkwerk::UI::SamplePreview* getSamplePreview() const noexcept { return samplePreview.get(); }
+    Plonkwerk::UI::SamplePickerLook& getSamplePickerLook() noexcept { return samplePickerLook; }
+
+    /** The patterns of every audio format the processor reads. */
+    juce::String audioFilePatterns() const;
+
+    /** Whether a file dropped at (x, y), in the editor's coordinates, becomes a sample Blort: over
+        the drop strip's BLORTS lane (with its title and ruler) or UNDER lane (down to the strip's
+        bottom edge), at any x. */
+    bool isOverBlortLanes (int x, int y) const;
+    /** A file dropped on the Blort lanes: a sample Blort of it at `time` on the lane, when the
+        time is a finite number; the drop strip and the close-up row are refreshed either way. */
+    void addDroppedSample (const juce::File& file, double time, pk::drop::BlortLane lane);
+
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
     void fileDragMove (const juce::StringArray& files, int x, int y) override;
     void fileDragExit (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
+    Plonkwerk::UI::PanelFrame& getPanelFrame() noexcept { return panelFrame; }
 
     //==============================================================================
     // Project and export dialogs, footer menus, help, About (EditorProjectHooks.cpp)
@@ -171,11 +215,13 @@ private:
     void setUpSize();
     void onRecordClicked();
     void onExportClicked (bool mp3);
+    void showDropTarget (bool overBlortLanes, bool dragging);
     juce::Component* pointerComponent() const;
 
     int openChapter = 0;
     PlonkwerkAudioProcessor& processor;
     Plonkwerk::UI::ComicLook comicLook;
+    Plonkwerk::UI::SamplePickerLook samplePickerLook;
     juce::TooltipWindow tooltipWindow { this, 600 };
     juce::Component comicPage;
     Plonkwerk::UI::PageBackground pageBackground;
@@ -203,6 +249,9 @@ private:
     std::unique_ptr<Plonkwerk::UI::CloseUpRow> closeUpRow;
     std::unique_ptr<juce::ButtonParameterAttachment> bypassAttachment;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    int fileChooserSerial = 0; // which chooser a result belongs to
+    bool fileChooserOpen = false;
+    std::unique_ptr<Plonkwerk::UI::SamplePreview> samplePreview;
     std::unique_ptr<Plonkwerk::UI::Prompt> lengthDialog;
     std::unique_ptr<Plonkwerk::UI::Prompt> nameTakeDialog;
     int nameTakeDialogSerial = 0; // which dialog a late result or follow-up belongs to
