@@ -13,23 +13,11 @@ using namespace Plonkwerk::UI;
 
 namespace
 {
-constexpr int openForFiles = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-
 /** A vocal recorded as a take whose WAV file is `takeFile` (which need not exist). */
 std::shared_ptr<Plonkwerk::VocalData> takeVocal (const juce::File& takeFile)
 {
     auto v = toneVocal (48000.0, 2.0);
     v->takeFile = takeFile.getFullPathName();
-    return v;
-}
-
-/** A vocal read from `file` (which need not exist). */
-std::shared_ptr<Plonkwerk::VocalData> fileVocalAt (const juce::File& file)
-{
-    auto v = toneVocal (48000.0, 2.0);
-    v->takeId.clear();
-    v->takeName.clear();
-    v->source = file;
     return v;
 }
 }
@@ -47,10 +35,10 @@ TEST (EditorChooser, TheVocalDialogOpensWhereTheVocalCameFrom)
           [] (FileSession& s) { s.folder ("Music/Plonkwerk/Vocals"); },
           [] (FileSession& s) { return s.p->takesFolder(); } },
         { "a vocal from a file: its folder",
-          [] (FileSession& s) { s.useVocal (fileVocalAt (s.sound ("Voice/hello.wav"))); },
+          [] (FileSession& s) { s.useVocal (vocalFromFile (s.sound ("Voice/hello.wav"))); },
           [] (FileSession& s) { return s.folder ("Voice"); } },
         { "a vocal from a file whose folder is gone: Music",
-          [] (FileSession& s) { s.useVocal (fileVocalAt (s.home.folder.getChildFile ("Gone/hello.wav"))); },
+          [] (FileSession& s) { s.useVocal (vocalFromFile (s.home.folder.getChildFile ("Gone/hello.wav"))); },
           [] (FileSession& s) { return s.folder ("Music"); } },
         { "a take whose file is there: the file's folder",
           [] (FileSession& s) {

@@ -13,17 +13,6 @@ using namespace Plonkwerk::UI;
 
 namespace
 {
-constexpr int openForFiles = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-
-std::shared_ptr<Plonkwerk::VocalData> vocalFrom (const juce::File& file)
-{
-    auto v = toneVocal (48000.0, 2.0);
-    v->takeId.clear();
-    v->takeName.clear();
-    v->source = file;
-    return v;
-}
-
 /** What "+ YOURS" hands the picker: the chosen file becomes a sample Blort. */
 std::function<void (const juce::File&)> addOwnSample (PlonkwerkAudioProcessorEditor& e, int& calls)
 {
@@ -50,7 +39,7 @@ TEST (EditorSamplePicker, OpensInsideTheEditorWithItsPaneAndStartFolder)
         { "a vocal from a file: its folder",
           [] (FileSession& s) {
               s.folder ("Music/Plonkwerk/Blorts");
-              s.useVocal (vocalFrom (s.sound ("Voice/hello.wav")));
+              s.useVocal (vocalFromFile (s.sound ("Voice/hello.wav")));
           },
           "Voice" },
         { "a recorded take: no fallback",
@@ -61,13 +50,13 @@ TEST (EditorSamplePicker, OpensInsideTheEditorWithItsPaneAndStartFolder)
           "Music/Plonkwerk/Blorts" },
         { "the remembered folder first",
           [] (FileSession& s) {
-              s.useVocal (vocalFrom (s.sound ("Voice/hello.wav")));
+              s.useVocal (vocalFromFile (s.sound ("Voice/hello.wav")));
               rememberSampleFolder (s.sound ("Kicks/kick.wav"));
           },
           "Kicks" },
         { "a remembered folder that is gone",
           [] (FileSession& s) {
-              s.useVocal (vocalFrom (s.sound ("Voice/hello.wav")));
+              s.useVocal (vocalFromFile (s.sound ("Voice/hello.wav")));
               rememberSampleFolder (s.sound ("Kicks/kick.wav"));
               s.home.folder.getChildFile ("Kicks").deleteRecursively();
           },

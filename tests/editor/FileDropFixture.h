@@ -13,6 +13,19 @@
 namespace pk::test
 {
 
+/** The flags of a dialog that opens one existing file. */
+inline constexpr int openForFiles = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+/** A vocal read from `file` (which need not exist). */
+inline std::shared_ptr<Plonkwerk::VocalData> vocalFromFile (const juce::File& file)
+{
+    auto v = toneVocal (48000.0, 2.0);
+    v->takeId.clear();
+    v->takeName.clear();
+    v->source = file;
+    return v;
+}
+
 struct FileSession : EditorSession
 {
     explicit FileSession (float scale = 1.0f) : EditorSession (ProgramKind::plugIn, scale) {}
