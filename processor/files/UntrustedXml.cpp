@@ -525,25 +525,31 @@ private:
 
 /** As juce::ValueTree::fromXml, with text elements left out (JUCE's converter stops on them) and
     "base64:" values decoded by JuceBase64 (JUCE decodes them a bit at a time). Of attributes of
-    one name the first counts, as it does for JUCE's getProperty; a "base64:" attribute with no
-    name after it, which JUCE would turn into an empty identifier, stays as it is. */
-juce::ValueTree treeOf (const juce::XmlElement& xml)
+    one name the first counts, as it does for JUCE's getProperty. A "base64:" attribute that holds
+    no binary value (no dot, or no name after the prefix) is left out and counted: JUCE would keep
+    it as a text property named "base64:...", which a tree cannot write back beside the binary
+    property of the same name (both are the one attribute). */
+juce::ValueTree treeOf (const juce::XmlElement& xml, int& dropped)
 {
     juce::ValueTree tree (xml.getTagName());
     for (int i = 0; i < xml.getNumAttributes(); ++i)
     {
         const auto& name = xml.getAttributeName (i);
         const auto& value = xml.getAttributeValue (i);
-        if (name.startsWith ("base64:") && name.length() > 7)
+        if (name.startsWith ("base64:"))
         {
             juce::MemoryBlock bytes;
-            if (JuceBase64::decode (value, bytes))
+            if (name.length() > 7 && JuceBase64::decode (value, bytes))
             {
                 const juce::Identifier property (name.substring (7));
                 if (! tree.hasProperty (property))
                     tree.setProperty (property, juce::var (std::move (bytes)), nullptr);
-                continue;
             }
+            else
+            {
+                ++dropped;
+            }
+            continue;
         }
         const juce::Identifier property (name);
         if (! tree.hasProperty (property))
@@ -551,7 +557,7 @@ juce::ValueTree treeOf (const juce::XmlElement& xml)
     }
     for (auto* child : xml.getChildIterator())
         if (! child->isTextElement())
-            tree.appendChild (treeOf (*child), nullptr);
+            tree.appendChild (treeOf (*child, dropped), nullptr);
     return tree;
 }
 
@@ -657,7 +663,7 @@ TreeResult toTree (XmlResult read)
 
     try
     {
-        result.tree = treeOf (*read.xml);
+        result.tree = treeOf (*read.xml, result.droppedBinaryAttributes);
     }
     catch (const std::bad_alloc&)
     {

@@ -50,7 +50,7 @@ struct TreeResult
 {
     juce::ValueTree tree; // invalid when refused
     juce::String refusal;
-    int droppedBinaryAttributes = 0;
+    int droppedBinaryAttributes = 0; // as in XmlResult, and those that hold no binary value at all
 
     bool ok() const noexcept { return tree.isValid(); }
 };
@@ -78,7 +78,8 @@ Check check (const char* text, std::size_t numBytes, const Limits& limits = {});
 XmlResult readXml (const void* utf8, std::size_t numBytes, const Limits& limits = {});
 XmlResult readXml (const juce::MemoryBlock& utf8, const Limits& limits = {});
 
-/** readXml, then the document as a value tree ("base64:" attributes become binary properties). */
+/** readXml, then the document as a value tree ("base64:" attributes become binary properties; one
+    that holds no binary value is left out). */
 TreeResult readValueTree (const void* utf8, std::size_t numBytes, const Limits& limits = {});
 TreeResult readValueTree (const juce::MemoryBlock& utf8, const Limits& limits = {});
 

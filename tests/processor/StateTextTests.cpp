@@ -127,3 +127,32 @@ TEST (TreeXml, WritesWhatJucesWriterWritesInEveryFormat)
     Plonkwerk::TreeXml::writeChunk (read.tree, again);
     EXPECT_EQ (bytesOf (again), bytesOf (ourChunk));
 }
+
+TEST (TreeXml, ATreeTheReaderMakesIsWrittenBackAsItWasRead)
+{
+    // Found by fuzzing: beside a binary "flac", a second "base64:flac" attribute holding no binary
+    // value became a text property "base64:flac", and both were written as the one attribute.
+    const std::string texts[] = {
+        "<Take id=\"t\" base64:flac=\"3.AAAA\" base64:flac=\"no dot\"/>",
+        "<Take id=\"t\" base64:flac=\"no dot\" base64:flac=\"3.AAAA\"/>",
+        "<Take id=\"t\" base64:=\"3.AAAA\" flac=\"text\" base64:flac=\"3.AAAA\"/>",
+    };
+    for (const auto& text : texts)
+    {
+        const auto read = Plonkwerk::UntrustedXml::readValueTree (text.data(), text.size());
+        ASSERT_TRUE (read.ok()) << text;
+        EXPECT_FALSE (read.tree.hasProperty ("base64:flac")) << text;
+        EXPECT_FALSE (read.tree.hasProperty ("base64:")) << text;
+
+        juce::MemoryBlock chunk;
+        Plonkwerk::TreeXml::writeChunk (read.tree, chunk);
+        const auto again = Plonkwerk::UntrustedXml::readStateChunkTree (chunk.getData(), (int) chunk.getSize());
+        ASSERT_TRUE (again.ok()) << text;
+        juce::MemoryBlock rewritten;
+        Plonkwerk::TreeXml::writeChunk (again.tree, rewritten);
+        EXPECT_EQ (bytesOf (rewritten), bytesOf (chunk)) << text;
+        ASSERT_EQ (again.tree.getNumProperties(), read.tree.getNumProperties()) << text;
+        for (int i = 0; i < read.tree.getNumProperties(); ++i)
+            EXPECT_EQ (again.tree.getPropertyName (i), read.tree.getPropertyName (i)) << text;
+    }
+}

@@ -172,7 +172,7 @@ TEST (UntrustedXml, BinaryAttributesThatCannotHoldTheirSizeAreDropped)
         { "+12." + characters, false },
         { "&#52;0." + characters, false }, // a size spelt with a reference
         { "." + characters, true },        // no size: nothing to allocate
-        { "no dot at all", true },         // not binary: stays a text
+        { "no dot at all", false },        // no binary value: left out, never a text beside one
     };
 
     for (const auto& c : cases)
