@@ -38,6 +38,8 @@ struct DesktopRecorder
     {
         juce::PopupMenu menu;
         std::function<void (int)> onResult;
+        juce::Component* target = nullptr;
+        juce::Rectangle<int> targetArea;
     };
     std::vector<MenuRecord> menus;
     /** A chooser as the editor asked for it, with the handler its closing would call. */
@@ -48,6 +50,22 @@ struct DesktopRecorder
     };
     std::vector<ChooserRecord> choosers;
     int choosersLaunched = 0;
+    struct QuestionRecord
+    {
+        Plonkwerk::UI::QuestionSpec spec;
+        std::function<void (bool)> onResult;
+    };
+    std::vector<QuestionRecord> questions;
+    /** A launched dialog window's options, and the window (not on the desktop) made from them. */
+    struct DialogRecord
+    {
+        juce::String title;
+        juce::Colour background;
+        juce::Component* centredAround = nullptr;
+        bool escapeCloses = false, nativeTitleBar = false, resizable = false, cornerResizer = false;
+        juce::Component::SafePointer<juce::DialogWindow> window;
+    };
+    std::vector<DialogRecord> dialogs;
 
     Plonkwerk::UI::EditorPresenter presenter()
     {
@@ -61,8 +79,22 @@ struct DesktopRecorder
             prompts.push_back (record);
             return std::make_unique<Window> (record);
         };
-        p.showMenu = [this] (juce::PopupMenu menu, const juce::PopupMenu::Options&, std::function<void (int)> onResult) {
-            menus.push_back ({ std::move (menu), std::move (onResult) });
+        p.showMenu = [this] (juce::PopupMenu menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult) {
+            menus.push_back ({ std::move (menu), std::move (onResult), options.getTargetComponent(), options.getTargetScreenArea() });
+        };
+        p.askQuestion = [this] (const Plonkwerk::UI::QuestionSpec& spec, juce::Component&, std::function<void (bool)> onResult) {
+            questions.push_back ({ spec, std::move (onResult) });
+        };
+        p.launchDialog = [this] (juce::DialogWindow::LaunchOptions& options) {
+            // The window a launch makes, but kept off the desktop; whoever launched it owns it.
+            auto* window = new juce::DialogWindow (options.dialogTitle, options.dialogBackgroundColour,
+                                                   options.escapeKeyTriggersCloseButton, false);
+            window->setContentOwned (options.content.release(), true);
+            window->setResizable (options.resizable, options.useBottomRightCornerResizer);
+            dialogs.push_back ({ options.dialogTitle, options.dialogBackgroundColour, options.componentToCentreAround,
+                                 options.escapeKeyTriggersCloseButton, options.useNativeTitleBar, options.resizable,
+                                 options.useBottomRightCornerResizer, window });
+            return window;
         };
         p.launchChooser = [this] (const Plonkwerk::UI::FileChooserSpec& spec,
                                   std::function<void (const juce::File&)> onDone) -> std::unique_ptr<juce::FileChooser> {

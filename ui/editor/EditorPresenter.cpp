@@ -89,6 +89,20 @@ EditorPresenter EditorPresenter::desktop()
         return chooser;
     };
 
+    presenter.askQuestion = [] (const QuestionSpec& spec, juce::Component& associatedWith, std::function<void (bool)> onResult) {
+        // With a callback the box is asynchronous; OK gives 1, Cancel and Escape 0.
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, spec.title, spec.message, spec.okText,
+                                            spec.cancelText, &associatedWith,
+                                            juce::ModalCallbackFunction::create ([onResult = std::move (onResult)] (int result) {
+                                                if (onResult)
+                                                    onResult (result == 1);
+                                            }));
+    };
+
+    presenter.launchDialog = [] (juce::DialogWindow::LaunchOptions& options) {
+        return options.launchAsync();
+    };
+
     presenter.post = [] (std::function<void()> message) {
         juce::MessageManager::callAsync (std::move (message));
     };

@@ -25,6 +25,13 @@ struct PromptSpec
     std::vector<Button> buttons;
 };
 
+/** A question with two buttons, such as whether to replace a file. */
+struct QuestionSpec
+{
+    juce::String title, message;
+    juce::String okText = "OK", cancelText = "Cancel";
+};
+
 /** An open prompt, owned by the editor until it closes it. Deleting it closes the window. */
 class Prompt
 {
@@ -74,6 +81,14 @@ struct EditorPresenter
     std::function<std::unique_ptr<juce::FileChooser> (const FileChooserSpec& spec,
                                                       std::function<void (const juce::File& chosen)> onDone)>
         launchChooser;
+
+    /** Asks a question in an asynchronous OK/Cancel box; `onResult` gets true for OK, false for
+        Cancel or a closed box (it may never run). */
+    std::function<void (const QuestionSpec& spec, juce::Component& associatedWith, std::function<void (bool ok)> onResult)>
+        askQuestion;
+
+    /** Launches a dialog window asynchronously (modal, deleted when dismissed) and returns it. */
+    std::function<juce::DialogWindow*(juce::DialogWindow::LaunchOptions& options)> launchDialog;
 
     /** Runs the function later on the message thread. */
     std::function<void (std::function<void()>)> post;

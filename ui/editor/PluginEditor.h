@@ -5,6 +5,7 @@
 #include "ui/editor/EditorLayout.h"
 #include "ui/editor/EditorPresenter.h"
 #include "ui/editor/EditorTexts.h"
+#include "ui/editor/FileDialogs.h"
 #include "ui/look/ComicLook.h"
 #include "ui/picker/SamplePickerLook.h"
 #include "ui/picker/SamplePreview.h"
@@ -181,12 +182,40 @@ public:
     //==============================================================================
     // Project and export dialogs, footer menus, help, About (EditorProjectHooks.cpp)
 
-    /** The export buttons' dialog, for ".wav" or ".mp3". */
+    /** The export buttons' dialog, for ".wav" or ".mp3"; nothing without a vocal. */
     void exportDialog (const juce::String& extension);
-    /** The footer's OPEN PROJECT (false) and SAVE PROJECT (true). */
+    /** The export dialog as it opens now: its title, pattern and proposed file. */
+    Plonkwerk::UI::FileChooserSpec exportDialogSpecForEditor (const juce::String& extension) const;
+    /** The vocal's name, the drop's preset and the extension; empty without a vocal. */
+    juce::String exportDefaultName (const juce::String& extension) const;
+    /** Starts the export to the chosen file with the extension made `extension` (an empty file:
+        the dialog was cancelled). */
+    void exportChooserResult (const juce::File& result, const juce::String& extension);
+
+    /** The footer's OPEN PROJECT (false) and SAVE PROJECT (true); nothing while this version is
+        out of date. */
     void projectDialog (bool save);
+    Plonkwerk::UI::FileChooserSpec projectDialogSpecForEditor (bool save) const;
+    /** Saves to the chosen file as a ".plonkwerk" file, or loads it (an empty file: cancelled). */
+    void projectChooserResult (const juce::File& result, bool save);
+
     void showSoundPackMenu();
+    /** Downloads pack `packIndex` of the notice as it is now. */
+    void soundPackMenuResult (int packIndex);
+
     void showHelpMenu();
+    juce::PopupMenu buildHelpMenuForEditor() const;
+    void helpMenuResult (int itemId);
+    /** The end of the help menu's update check; it holds only the processor, so it reports even
+        after the editor has gone. */
+    static void updateCheckResult (PlonkwerkAudioProcessor& processor, bool ok);
+    /** Opens a web address through `openUrlHook`, else in the desktop's browser. */
+    void openUrl (const juce::String& address);
+
+    /** The About dialog; while it is open, brings it to the front instead of opening another. */
+    void showAbout();
+    juce::DialogWindow* getAboutWindow() const noexcept { return aboutWindow.getComponent(); }
+
     /** The notice banner's link: opened in the browser only when it is an "https://" address. */
     void openBannerAddress (const juce::String& address);
 
@@ -216,6 +245,8 @@ private:
     void onRecordClicked();
     void onExportClicked (bool mp3);
     void showDropTarget (bool overBlortLanes, bool dragging);
+    void writeAfterAsking (const juce::File& chosen, const juce::File& target, std::function<void (const juce::File&)> write);
+    void saveProjectTo (const juce::File& target);
     juce::Component* pointerComponent() const;
 
     int openChapter = 0;
