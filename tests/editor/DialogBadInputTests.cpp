@@ -1,5 +1,5 @@
 // What the dialogs and menus do with paths that vanished, folders where files should be and
-// files that cannot be read: the processor's own checks and messages decide, shown as alerts,
+// files that cannot be read (exports, projects, the manual and the notices): the processor's own checks and messages decide, shown as alerts,
 // and nothing on the disk changes. Results that arrive after the editor has gone do nothing.
 
 #include "EditorFixture.h"
@@ -40,6 +40,7 @@ struct BadInputSession : EditorSession
         folder.getChildFile ("old.wav").replaceWithText ("old");
         folder.getChildFile ("drop.wav").createDirectory();
         folder.getChildFile ("drop.wav/inside.txt").replaceWithText ("kept");
+        folder.getChildFile ("set.plonkwerk/inside.txt").create();
     }
     ~BadInputSession() { folder.deleteRecursively(); }
 
@@ -79,6 +80,25 @@ TEST (DialogBadInput, TheProcessorsChecksDecideAndNothingOnTheDiskChanges)
               EXPECT_EQ (s.editor().exportDialogSpecForEditor (".wav").start, s.folder.getChildFile ("vocals/hello - " + juce::String (pk::drop::presetRow (s.p->getRecipeIndex()).name) + ".wav"));
           },
           nullptr },
+        { "a project saved under a file",
+          [] (BadInputSession& s) { s.editor().projectChooserResult (s.folder.getChildFile ("old.wav/song.plonkwerk"), true); },
+          "old.wav" },
+        { "a project saved over a folder of its name, after the question",
+          [] (BadInputSession& s) {
+              s.editor().projectChooserResult (s.folder.getChildFile ("set"), true);
+              ASSERT_EQ (s.desktop.questions.size(), 1u);
+              s.desktop.questions[0].onResult (true);
+          },
+          "set.plonkwerk" },
+        { "a project that vanished",
+          [] (BadInputSession& s) { s.editor().projectChooserResult (s.folder.getChildFile ("gone.plonkwerk"), false); },
+          "gone.plonkwerk" },
+        { "a project that is a folder",
+          [] (BadInputSession& s) { s.editor().projectChooserResult (s.folder.getChildFile ("set.plonkwerk"), false); },
+          "set.plonkwerk" },
+        { "a project that is no project",
+          [] (BadInputSession& s) { s.editor().projectChooserResult (s.folder.getChildFile ("old.wav"), false); },
+          "old.wav isn't a Plonkwerk project" },
         { "a manual that is a folder",
           [] (BadInputSession& s) {
               s.folder.getChildFile ("docs").getChildFile (manualFileName).createDirectory();

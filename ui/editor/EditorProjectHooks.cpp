@@ -83,8 +83,52 @@ void PlonkwerkAudioProcessorEditor::exportChooserResult (const juce::File& resul
 //==============================================================================
 // Project dialogs
 
-void PlonkwerkAudioProcessorEditor::projectDialog (bool)
+FileChooserSpec PlonkwerkAudioProcessorEditor::projectDialogSpecForEditor (bool save) const
 {
+    const auto vocal = processor.getVocal();
+    return projectDialogSpec (save, PlonkwerkAudioProcessor::projectsFolder(), vocal.get());
+}
+
+void PlonkwerkAudioProcessorEditor::projectDialog (bool save)
+{
+    // The processor refuses projects in an out-of-date version too; here nothing opens.
+    if (processor.noticeService.isVersionOutOfDate())
+        return;
+
+    // A failure is left to the dialog, which decides what to show for a missing folder.
+    PlonkwerkAudioProcessor::projectsFolder().createDirectory();
+
+    openFileChooser (projectDialogSpecForEditor (save), [this, save] (const juce::File& result) {
+        projectChooserResult (result, save);
+    });
+}
+
+void PlonkwerkAudioProcessorEditor::projectChooserResult (const juce::File& result, bool save)
+{
+    if (result.getFullPathName().isEmpty())
+        return;
+
+    if (save)
+    {
+        writeAfterAsking (result, fileWithExtension (result, projectExtension), [this] (const juce::File& target) {
+            saveProjectTo (target);
+        });
+        return;
+    }
+
+    // A loaded project reaches the page through the tick.
+    const auto error = processor.loadProject (result);
+    if (error.isNotEmpty())
+        processor.setStatusNotice (error, true);
+}
+
+void PlonkwerkAudioProcessorEditor::saveProjectTo (const juce::File& target)
+{
+    const auto error = processor.saveProject (target);
+    if (error.isNotEmpty())
+        processor.setStatusNotice (error, true);
+    else
+        processor.setStatusNotice ("Saved " + Plonkwerk::fileNameOf (target.getFullPathName()), false);
 }
 
 //==============================================================================
