@@ -85,6 +85,10 @@ juce::String write (const juce::ValueTree& project, const juce::File& target)
         return "Couldn't create " + folder.getFullPathName();
 
     const auto couldNotSave = "Couldn't save " + fileNameOf (target.getFullPathName());
+    // A folder of the project's name is never replaced, empty or not (JUCE's replace would delete
+    // an empty one).
+    if (target.isDirectory())
+        return couldNotSave;
     juce::TemporaryFile temporary (target);
     {
         juce::FileOutputStream out (temporary.getFile());

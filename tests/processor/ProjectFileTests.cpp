@@ -184,6 +184,12 @@ TEST_F (ProjectFiles, AFailedSaveLeavesTheEarlierFileAsItWas)
     EXPECT_EQ (p.saveProject (folderTarget), "Couldn't save taken.plonkwerk");
     EXPECT_TRUE (folderTarget.getChildFile ("inside").existsAsFile());
 
+    // An empty folder of that name is not replaced either.
+    const auto emptyFolder = scratch.file ("empty.plonkwerk");
+    ASSERT_TRUE (emptyFolder.createDirectory().wasOk());
+    EXPECT_EQ (p.saveProject (emptyFolder), "Couldn't save empty.plonkwerk");
+    EXPECT_TRUE (emptyFolder.isDirectory());
+
     // Writing fails part way: the earlier file is untouched and no temporary file is left.
     ASSERT_TRUE (useVocal (p, keptTake (8000.0, 1.0, "big", "Big")));
     {
