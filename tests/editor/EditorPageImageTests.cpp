@@ -83,7 +83,6 @@ const std::vector<RegionCheck>& everyChapter()
         { "the close-up row's knob panels and ink", PageLayout::closeUps(), [] (const juce::Image& im, juce::Rectangle<int> a) {
              return share (im, a, ComicPalette::white, 24) >= 0.05 && darkShare (im, a, 40) >= 0.3;
          } },
-        { "the chapter tabs' paper boxes", { 40, 262, 1590, 48 }, atLeast (ComicPalette::paper, 0.5, 8) },
         { "the transport panel, orange", PageLayout::transport(), atLeast (ComicPalette::orange, 0.1, 6) },
         { "the footer strip, dark", PageLayout::footer().withTrimmedLeft (10).withWidth (700), atLeast (juce::Colour (0xff0d0d0d), 0.8, 4) },
         { "the footer's lettering", { 1010, 1244, 180, 28 }, atLeast (juce::Colour (0xffcdcdcd), 0.04, 30) },
@@ -91,9 +90,17 @@ const std::vector<RegionCheck>& everyChapter()
     return checks;
 }
 
-std::vector<RegionCheck> chapterChecks (int chapter)
+std::vector<RegionCheck> chapterChecks (int chapter, PlonkwerkAudioProcessorEditor& e)
 {
     std::vector<RegionCheck> checks;
+    // The open chapter's tab is yellow, a done chapter's teal, the others paper.
+    for (int i = 0; i < numChapters; ++i)
+    {
+        const auto& tab = e.chapterTab (i);
+        const auto colour = tab.isActive() ? ComicPalette::yellow : tab.isDone() ? ComicPalette::teal
+                                                                                 : ComicPalette::paper;
+        checks.push_back ({ "a chapter tab's box in its state's colour", chapterTabBounds (i).reduced (40, 16), atLeast (colour, 0.5, 8) });
+    }
     if (chapter == vocalChapter)
     {
         checks.push_back ({ "LOAD VOCAL, lit yellow", { 50, 950, 330, 80 }, atLeast (ComicPalette::yellow, 0.5, 6) });
@@ -110,7 +117,11 @@ std::vector<RegionCheck> chapterChecks (int chapter)
             checks.push_back ({ "a Blort burst in its colour", blortBurstBounds (k), atLeast (blortBurstColour (k), 0.02, 60) });
     if (chapter == zorpsChapter)
         for (int j = 0; j < 25; ++j)
-            checks.push_back ({ "a Zorp tile, purple", zorpTileBounds (j).reduced (6), atLeast (ComicPalette::purple, 0.15, 12) });
+        {
+            const bool lit = e.getZorpTiles()[j]->isLit(); // yellow while its Zorp is in the drop
+            checks.push_back ({ lit ? "a lit Zorp tile, yellow" : "a Zorp tile, purple", zorpTileBounds (j).reduced (6),
+                                atLeast (lit ? ComicPalette::yellow : ComicPalette::purple, 0.15, 12) });
+        }
     return checks;
 }
 }
@@ -128,7 +139,7 @@ TEST (EditorPageImage, EachChapterPaintsItsRegions)
         ASSERT_EQ (image.getWidth(), 1672);
 
         auto checks = everyChapter();
-        for (auto& c : chapterChecks (chapter))
+        for (auto& c : chapterChecks (chapter, e))
             checks.push_back (c);
         for (const auto& c : checks)
             EXPECT_TRUE (c.holds (image, c.area)) << "chapter " << chapter + 1 << ": " << c.what << " at " << c.area.toString();

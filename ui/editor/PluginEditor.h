@@ -42,9 +42,10 @@ class PlonkwerkAudioProcessor;
 
     The files: PluginEditor.cpp (construction, destruction, scale), EditorChapters.cpp (chapters
     and the drop views), EditorTick.cpp (the tick and its texts), EditorNameDialog.cpp (naming a
-    take), EditorPaletteHooks.cpp (presets, palette, keys, block/clear/length menus),
-    EditorFileHooks.cpp (vocal and sample choosers, file drops), EditorProjectHooks.cpp (project
-    and export dialogs, footer menus, help, the banner's link).
+    take), EditorPaletteHooks.cpp (presets, palette, keys), EditorMenuHooks.cpp (block, clear
+    and length menus, built by EditorMenus.h), EditorFileHooks.cpp (vocal and sample choosers,
+    file drops), EditorProjectHooks.cpp (project and export dialogs, footer menus, help, the
+    banner's link).
 
     Message thread only; the processor outlives the editor. */
 class PlonkwerkAudioProcessorEditor : public juce::AudioProcessorEditor,
@@ -113,19 +114,42 @@ public:
     Plonkwerk::UI::Prompt* getNameTakeDialog() const noexcept { return nameTakeDialog.get(); }
 
     //==============================================================================
-    // Presets, palette and keys; block, clear and length menus (EditorPaletteHooks.cpp)
+    // Presets, palette and keys (EditorPaletteHooks.cpp); block, clear and length menus
+    // (EditorMenuHooks.cpp)
 
+    /** A preset card: the preset's blocks replace the drop (an index outside 0..9 takes the
+        nearest preset); the card of the drop's own preset only says so, for four seconds. */
     void applyPreset (int index);
+    /** A Zorp tile: adds a Zorp of the kind on the current target, or removes those it has. */
     void toggleZorp (pk::drop::ZorpKind kind);
+    /** A Blort burst: adds a Blort of the kind, or removes those there are; "+ YOURS" always
+        asks for a file and adds another sample Blort. */
     void toggleBlort (pk::drop::BlortKind kind);
+    /** "+ YOURS"'s chosen file becomes a sample Blort (an empty file adds nothing). */
+    void addChosenSample (const juce::File& file);
+    /** The block menu's replacement file: every sample Blort that uses `oldPath` uses it instead,
+        taken back from the processor as a step of its own (an empty file changes nothing). */
+    void replaceSample (const juce::String& oldPath, const juce::File& file);
+    /** The tabs' texts and flags, the lit tiles and bursts, and the chapter of a new selection. */
     void refreshPalette();
     bool keyPressed (const juce::KeyPress& key) override;
     void showBlockMenu (Plonkwerk::UI::Selection block);
+    void blockMenuResult (Plonkwerk::UI::Selection block, int itemId);
     void showClearMenu();
     /** 1 the Zorps, 2 the Blorts, 3 everything; any other value does nothing. */
     void clearBlocks (int what);
     void showLengthMenu();
+    void lengthMenuResult (int itemId);
+    /** Opens the DROP LENGTH dialog (replacing one left open). */
+    void showLengthDialog();
+    /** The dialog's button: 1 takes the length in its field, 0 cancels. */
+    void lengthDialogResult (int result);
     void closeLengthDialog();
+    /** The open DROP LENGTH dialog, or null. */
+    Plonkwerk::UI::Prompt* getLengthDialog() const noexcept { return lengthDialog.get(); }
+    /** Where the main pointer is on the screen (the block menu drops down there); empty: asked
+        of the desktop. Tests set it. */
+    std::function<juce::Point<int>()> pointerScreenPosition;
 
     //==============================================================================
     // Vocal and sample choosers, file drops (EditorFileHooks.cpp)
@@ -284,6 +308,7 @@ private:
     bool fileChooserOpen = false;
     std::unique_ptr<Plonkwerk::UI::SamplePreview> samplePreview;
     std::unique_ptr<Plonkwerk::UI::Prompt> lengthDialog;
+    int lengthDialogSerial = 0; // which dialog a late result or follow-up belongs to
     std::unique_ptr<Plonkwerk::UI::Prompt> nameTakeDialog;
     int nameTakeDialogSerial = 0; // which dialog a late result or follow-up belongs to
     int lastPresetIndex = 0;
