@@ -36,6 +36,10 @@ TEST (EditorLength, TheMenuTicksTheDropsLength)
         { "a fixed 6", false, 6.0, { 5 } },
         { "Auto alone when on", true, 6.0, { 1 } },
         { "nothing for 7", false, 7.0, {} },
+        { "a fixed 15", false, 15.0, { 9 } },
+        { "Auto alone with 3 stored", true, 3.0, { 1 } },
+        { "a fixed 2 within a micro-second", false, 2.0000004, { 2 } },
+        { "a fixed 4 off by a milli-second", false, 4.001, {} },
     };
     for (const auto& c : cases)
     {

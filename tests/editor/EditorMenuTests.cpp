@@ -95,30 +95,8 @@ TEST (EditorMenus, TheClearMenuEnablesWhatWouldClearSomething)
     }
 }
 
-TEST (EditorMenus, TheLengthMenuTicksTheCurrentLength)
+TEST (EditorMenus, TheLengthMenuOffersAutoEightLengthsAndACustomOne)
 {
-    const struct
-    {
-        const char* name;
-        bool autoLength;
-        double seconds;
-        std::vector<int> ticked;
-    } cases[] = {
-        { "a fixed 6", false, 6.0, { 5 } },
-        { "Auto with 6 stored", true, 6.0, { 1 } },
-        { "a fixed 7", false, 7.0, {} },
-        { "a fixed 15", false, 15.0, { 9 } },
-        { "a fixed 2 within a micro-second", false, 2.0000004, { 2 } },
-        { "a fixed 4 off by a milli-second", false, 4.001, {} },
-    };
-    for (const auto& c : cases)
-    {
-        pk::drop::Treatment t;
-        t.autoLength = c.autoLength;
-        t.lengthSeconds = c.seconds;
-        EXPECT_EQ (tickedIds (makeLengthMenu (t)), c.ticked) << c.name;
-    }
-
     pk::drop::Treatment t;
     const std::vector<MenuLine> expected {
         { 1, "Auto (fit the blocks)", true, true },

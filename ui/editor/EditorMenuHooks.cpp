@@ -9,6 +9,22 @@
 
 using namespace Plonkwerk::UI;
 
+namespace
+{
+/** Shows a menu of the page, in the page's look; the result reaches `onResult` only while the
+    editor exists. */
+void showPageMenu (PlonkwerkAudioProcessorEditor& editor, juce::PopupMenu menu, const juce::PopupMenu::Options& options,
+                   std::function<void (PlonkwerkAudioProcessorEditor&, int)> onResult)
+{
+    menu.setLookAndFeel (&editor.getLookAndFeel());
+    juce::Component::SafePointer<PlonkwerkAudioProcessorEditor> safe (&editor);
+    editor.presenter.showMenu (std::move (menu), options, [safe, onResult = std::move (onResult)] (int itemId) {
+        if (auto* e = safe.getComponent())
+            onResult (*e, itemId);
+    });
+}
+}
+
 void PlonkwerkAudioProcessorEditor::showBlockMenu (Selection block)
 {
     auto menu = makeBlockMenu (editController->getWorking(), block);
@@ -17,16 +33,10 @@ void PlonkwerkAudioProcessorEditor::showBlockMenu (Selection block)
 
     // It drops down at the pointer.
     const auto pointer = pointerScreenPosition ? pointerScreenPosition() : juce::Desktop::getMousePosition();
-    menu->setLookAndFeel (&comicLook);
     const auto options = juce::PopupMenu::Options()
                              .withTargetComponent (dropStrip.get())
                              .withTargetScreenArea (juce::Rectangle<int> (pointer.x, pointer.y, 0, 0));
-
-    juce::Component::SafePointer<PlonkwerkAudioProcessorEditor> editor (this);
-    presenter.showMenu (std::move (*menu), options, [editor, block] (int itemId) {
-        if (auto* e = editor.getComponent())
-            e->blockMenuResult (block, itemId);
-    });
+    showPageMenu (*this, std::move (*menu), options, [block] (auto& e, int itemId) { e.blockMenuResult (block, itemId); });
 }
 
 void PlonkwerkAudioProcessorEditor::blockMenuResult (Selection block, int itemId)
@@ -85,14 +95,8 @@ void PlonkwerkAudioProcessorEditor::replaceSample (const juce::String& oldPath, 
 
 void PlonkwerkAudioProcessorEditor::showClearMenu()
 {
-    auto menu = makeClearMenu (editController->getWorking());
-    menu.setLookAndFeel (&comicLook);
-
-    juce::Component::SafePointer<PlonkwerkAudioProcessorEditor> editor (this);
-    presenter.showMenu (std::move (menu), juce::PopupMenu::Options().withTargetComponent (&clearButton), [editor] (int itemId) {
-        if (auto* e = editor.getComponent())
-            e->clearBlocks (itemId);
-    });
+    showPageMenu (*this, makeClearMenu (editController->getWorking()), juce::PopupMenu::Options().withTargetComponent (&clearButton),
+                  [] (auto& e, int itemId) { e.clearBlocks (itemId); });
 }
 
 void PlonkwerkAudioProcessorEditor::clearBlocks (int what)
@@ -115,14 +119,8 @@ void PlonkwerkAudioProcessorEditor::clearBlocks (int what)
 
 void PlonkwerkAudioProcessorEditor::showLengthMenu()
 {
-    auto menu = makeLengthMenu (editController->getWorking());
-    menu.setLookAndFeel (&comicLook);
-
-    juce::Component::SafePointer<PlonkwerkAudioProcessorEditor> editor (this);
-    presenter.showMenu (std::move (menu), juce::PopupMenu::Options().withTargetComponent (&lengthButton), [editor] (int itemId) {
-        if (auto* e = editor.getComponent())
-            e->lengthMenuResult (itemId);
-    });
+    showPageMenu (*this, makeLengthMenu (editController->getWorking()), juce::PopupMenu::Options().withTargetComponent (&lengthButton),
+                  [] (auto& e, int itemId) { e.lengthMenuResult (itemId); });
 }
 
 void PlonkwerkAudioProcessorEditor::lengthMenuResult (int itemId)
