@@ -1,7 +1,8 @@
 // The editor page: one tick of its 33 ms timer when nothing has changed, and a full paint of the
 // whole page into an image at the window scales 0.5 and 1.0 (a repaint of every region, the
 // background's buffered image already made; and a first paint of a page just made). The page
-// holds a 3 s vocal and the first preset, chapter 2 (the preset cards with their pictures).
+// holds a 3 s vocal and the first preset, chapter 2 (the preset cards with their pictures); one
+// tick also keeps a full palette in step.
 // Times are per tick and per paint, on one core.
 
 #include "ui/editor/PluginEditor.h"
@@ -78,6 +79,30 @@ void BM_EditorTickNothingChanged (benchmark::State& state)
         page.tick();
 }
 BENCHMARK (BM_EditorTickNothingChanged)->Unit (benchmark::kMicrosecond);
+
+// The same tick with a full palette to keep in step: eight Zorps (three on the selected Blort),
+// eight Blorts, the Zorps chapter open, so every tile and burst is looked at and some are lit.
+void BM_EditorTickFullPalette (benchmark::State& state)
+{
+    BenchPage page (0.5f);
+    auto& controller = page.editor->getController();
+    controller.clearAll();
+    for (int k = 0; k < 7; ++k)
+        controller.addBlort ((pk::drop::BlortKind) k, {});
+    controller.addBlort (pk::drop::BlortKind::whoosh, {});
+    controller.select (Plonkwerk::UI::Selection::none());
+    for (int z = 0; z < 5; ++z)
+        controller.addEffect ((pk::drop::ZorpKind) z);
+    controller.select (Plonkwerk::UI::Selection::blort (2));
+    for (int z = 5; z < 8; ++z)
+        controller.addEffect ((pk::drop::ZorpKind) z);
+    page.editor->showChapter (Plonkwerk::UI::zorpsChapter);
+    for (int i = 0; i < 30; ++i)
+        page.tick();
+    for (auto _ : state)
+        page.tick();
+}
+BENCHMARK (BM_EditorTickFullPalette)->Unit (benchmark::kMicrosecond);
 
 void BM_EditorFullPaint (benchmark::State& state)
 {
