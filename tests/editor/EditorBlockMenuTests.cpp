@@ -180,12 +180,14 @@ TEST (EditorBlockMenu, TheReplaceCallbackRelinksEverySampleBlortOfTheOldFile)
     const auto before = s.working();
     const int undoSteps = c.getUndoCount();
 
-    // The menu's item 4 hands the file choice to the sample picker and changes nothing itself.
+    // The menu's item 4 opens the sample picker and changes nothing itself.
     e.showBlockMenu (Selection::blort (3));
     s.lastMenu().onResult (4);
     EXPECT_TRUE (s.working() == before);
+    ASSERT_EQ (s.desktop.choosers.size(), 1u);
+    EXPECT_EQ (s.desktop.lastChooser()->spec.title, "Choose a sample: click a sound to hear it");
 
-    e.replaceSample (oldFile.getFullPathName(), newFile);
+    s.desktop.lastChooser()->onDone (newFile);
     const auto& after = s.working();
     ASSERT_EQ (after.sounds.size(), 4u);
     EXPECT_EQ (pathOf (after.sounds[0]), newFile.getFullPathName());
@@ -199,11 +201,23 @@ TEST (EditorBlockMenu, TheReplaceCallbackRelinksEverySampleBlortOfTheOldFile)
     EXPECT_EQ (pathOf (s.working().sounds[0]), oldFile.getFullPathName());
     EXPECT_EQ (pathOf (s.working().sounds[3]), oldFile.getFullPathName());
 
-    // A cancelled choice changes nothing.
+    // A cancelled picker changes nothing, nor an empty file handed to the callback.
     const int steps = c.getUndoCount();
+    e.showBlockMenu (Selection::blort (0));
+    s.lastMenu().onResult (4);
+    s.desktop.lastChooser()->onDone (juce::File());
     e.replaceSample (oldFile.getFullPathName(), juce::File());
     EXPECT_EQ (c.getUndoCount(), steps);
     EXPECT_EQ (pathOf (s.working().sounds[0]), oldFile.getFullPathName());
+
+    // Nor a file chosen after the editor has gone.
+    e.showBlockMenu (Selection::blort (0));
+    s.lastMenu().onResult (4);
+    auto late = s.desktop.lastChooser()->onDone;
+    s.closeEditor();
+    late (newFile);
+    const juce::ScopedLock lock (s.p->documentLock);
+    EXPECT_EQ (pathOf (s.p->document.treatment.sounds[0]), oldFile.getFullPathName());
 }
 
 TEST (EditorBlockMenu, TheReplaceCallbackFirstHandsOverAnOpenGesture)

@@ -77,6 +77,7 @@ TEST (EditorPaletteBadInput, OutOfRangeInputIsHarmless)
         const auto before = s.working();
         const int undoSteps = s.controller().getUndoCount();
         const auto menus = s.desktop.menus.size(), prompts = s.desktop.prompts.size(), posted = s.desktop.posted.size();
+        const auto choosers = s.desktop.choosers.size();
         row.act();
         s.tick();
         EXPECT_TRUE (s.working() == before) << row.name;
@@ -84,6 +85,7 @@ TEST (EditorPaletteBadInput, OutOfRangeInputIsHarmless)
         EXPECT_EQ (s.desktop.menus.size(), menus) << row.name;
         EXPECT_EQ (s.desktop.prompts.size(), prompts) << row.name;
         EXPECT_EQ (s.desktop.posted.size(), posted) << row.name;
+        EXPECT_EQ (s.desktop.choosers.size(), choosers) << row.name;
     }
 
     // Presets outside 0..9 take the nearest one.

@@ -160,14 +160,16 @@ TEST (EditorPalette, YoursAsksForAFileAndItsCallbackAddsAnotherSampleBlort)
     auto& e = s.editor();
     auto& yours = s.burst (BlortKind::sample);
 
-    // The burst itself adds nothing: the file comes from the sample picker.
+    // The burst opens the sample picker and adds nothing itself.
     e.toggleBlort (BlortKind::sample);
     s.tick();
+    ASSERT_EQ (s.desktop.choosers.size(), 1u);
+    EXPECT_EQ (s.desktop.lastChooser()->spec.title, "Choose a sample: click a sound to hear it");
     EXPECT_TRUE (s.working().sounds.empty());
     EXPECT_FALSE (yours.isLit());
 
     const auto first = s.sampleFile ("first.wav", 1.5);
-    e.addChosenSample (first);
+    s.desktop.lastChooser()->onDone (first);
     s.tick();
     ASSERT_EQ (s.working().sounds.size(), 1u);
     EXPECT_EQ (s.working().sounds[0].kind, BlortKind::sample);
@@ -175,19 +177,31 @@ TEST (EditorPalette, YoursAsksForAFileAndItsCallbackAddsAnotherSampleBlort)
     EXPECT_NEAR (s.working().sounds[0].naturalSeconds, 1.5, 1.0e-3);
     EXPECT_TRUE (yours.isLit());
 
-    // A lit "+ YOURS" still adds: sample Blorts go on the timeline, in the close-up row or by CLEAR.
+    // A lit "+ YOURS" still asks and adds: sample Blorts go on the timeline, in the close-up row
+    // or by CLEAR. The same file twice gives two Blorts.
     e.toggleBlort (BlortKind::sample);
-    e.addChosenSample (s.sampleFile ("second.wav"));
+    ASSERT_EQ (s.desktop.choosers.size(), 2u);
+    s.desktop.lastChooser()->onDone (s.sampleFile ("second.wav"));
     e.addChosenSample (first);
     s.tick();
     EXPECT_EQ (s.working().sounds.size(), 3u);
     EXPECT_TRUE (yours.isLit());
 
-    // A cancelled choice brings no file.
+    // A cancelled picker brings no file.
     const int undoSteps = s.controller().getUndoCount();
+    e.toggleBlort (BlortKind::sample);
+    s.desktop.lastChooser()->onDone (juce::File());
     e.addChosenSample (juce::File());
     EXPECT_EQ (s.working().sounds.size(), 3u);
     EXPECT_EQ (s.controller().getUndoCount(), undoSteps);
+
+    // A file chosen after the editor has gone adds nothing.
+    e.toggleBlort (BlortKind::sample);
+    auto late = s.desktop.lastChooser()->onDone;
+    s.closeEditor();
+    late (s.sampleFile ("late.wav"));
+    const juce::ScopedLock lock (s.p->documentLock);
+    EXPECT_EQ (s.p->document.treatment.sounds.size(), 3u);
 }
 
 TEST (EditorPalette, TheTabsCountTheBlocksAndShowWhatIsDone)
