@@ -123,8 +123,9 @@ TEST (EditorBlockMenu, AResultForABlockGoneMeanwhileOrAnEditorGoneIsLeftAlone)
     PaletteSession s;
     auto& e = s.editor();
     auto& c = s.controller();
-    for (auto kind : { BlortKind::whoosh, BlortKind::reese, BlortKind::impact })
-        c.addBlort (kind, {});
+    c.addBlort (BlortKind::whoosh, {});
+    c.addBlort (BlortKind::reese, {});
+    c.addBlort (BlortKind::sample, s.sampleFile ("a sample with a name long enough to live on the heap.wav").getFullPathName());
     c.select (Selection::none());
     c.addEffect (ZorpKind::ghost);
     s.tick();
@@ -148,6 +149,7 @@ TEST (EditorBlockMenu, AResultForABlockGoneMeanwhileOrAnEditorGoneIsLeftAlone)
     }
     EXPECT_TRUE (s.working() == before);
     EXPECT_EQ (c.getUndoCount(), undoSteps);
+    EXPECT_TRUE (s.desktop.choosers.empty()); // no picker for the sample Blort that went
 
     // The editor closed while a menu was open.
     e.showBlockMenu (Selection::blort (0));

@@ -69,10 +69,10 @@ juce::PopupMenu makeLengthMenu (const pk::drop::Treatment& treatment)
 
 std::optional<double> lengthOfMenuItem (int itemId) noexcept
 {
-    const int i = itemId - lengthFirstFixedItem;
-    if (! juce::isPositiveAndBelow (i, (int) dropLengthChoices.size()))
+    const int count = (int) dropLengthChoices.size();
+    if (itemId < lengthFirstFixedItem || itemId >= lengthFirstFixedItem + count)
         return std::nullopt;
-    return dropLengthChoices[(std::size_t) i];
+    return dropLengthChoices[(std::size_t) (itemId - lengthFirstFixedItem)];
 }
 
 PromptSpec makeLengthDialogSpec (double seconds)
