@@ -13,6 +13,14 @@ void PlonkwerkAudioProcessorEditor::timerCallback()
     updateNotices();
     editController->syncFromProcessor();
 
+    // A render, an export or a relink can change which sample files are missing without touching
+    // the drop: the strip and the close-up row draw from that list, so they are refreshed then.
+    if (auto missing = processor.getMissingSamples(); missing != lastMissingSamples)
+    {
+        lastMissingSamples = std::move (missing);
+        refreshDropViews();
+    }
+
     // The card of the current preset is lit, and flashes for six ticks when it becomes current
     // (a click, the host's parameter or a loaded state).
     const int index = processor.getRecipeIndex();

@@ -312,6 +312,7 @@ private:
     std::unique_ptr<Plonkwerk::UI::Prompt> nameTakeDialog;
     int nameTakeDialogSerial = 0; // which dialog a late result or follow-up belongs to
     int lastPresetIndex = 0;
+    juce::StringArray lastMissingSamples; // the processor's missing-sample list the tick last saw
     juce::String transientTitle, transientDetail;
     double transientUntilMs = 0.0;
     int lastShownRecordState = 0;
