@@ -144,7 +144,8 @@ void PlonkwerkAudioProcessorEditor::showSoundPackMenu()
     for (const auto& pack : packs)
         entries.push_back ({ pack.name, service.packFolder (pack).isDirectory() });
 
-    const auto menu = buildSoundPackMenu (entries, outOfDate, service.isBusy());
+    auto menu = buildSoundPackMenu (entries, outOfDate, service.isBusy());
+    menu.setLookAndFeel (&getLookAndFeel()); // JUCE 7 draws a menu in its own look or the default one
     const int count = (int) packs.size();
     juce::Component::SafePointer<PlonkwerkAudioProcessorEditor> editor (this);
     presenter.showMenu (menu, juce::PopupMenu::Options().withTargetComponent (&footer), [editor, count] (int result) {
@@ -190,7 +191,9 @@ void PlonkwerkAudioProcessorEditor::showHelpMenu()
                              .withTargetComponent (&footer)
                              .withTargetScreenArea (footer.localAreaToGlobal (footer.buttonBounds ("help")));
     juce::Component::SafePointer<PlonkwerkAudioProcessorEditor> editor (this);
-    presenter.showMenu (buildHelpMenuForEditor(), options, [editor] (int result) {
+    auto menu = buildHelpMenuForEditor();
+    menu.setLookAndFeel (&getLookAndFeel());
+    presenter.showMenu (std::move (menu), options, [editor] (int result) {
         if (auto* e = editor.getComponent())
             e->helpMenuResult (result);
     });
