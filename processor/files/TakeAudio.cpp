@@ -3,9 +3,11 @@
 #include "processor/PlatformPaths.h"
 #include "processor/files/VocalFile.h"
 
+#include <FLAC/stream_decoder.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace Plonkwerk
 {
@@ -57,6 +59,198 @@ juce::File nonexistentWav (const juce::File& folder, const juce::String& name)
     while (file.exists());
     return file;
 }
+
+// A take's FLAC stream decoded frame by frame with libFLAC, the library behind JUCE's FLAC
+// reader. JUCE's reader sizes its output by the length the stream claims and pads whatever the
+// frames do not hold with silence, so a few hundred bytes claiming five minutes at 768 kHz would
+// cost 1.8 GB and load as a silent take. Here the buffer grows with the frames that decode, and a
+// stream whose frames end before its claim, or fail to decode, is damaged. Samples are converted
+// as JUCE's reader converts them (shifted to 32 bits by the stream's bit depth, then scaled to
+// float by 1 / 0x7fffffff), so a sound take decodes to exactly the vocal JUCE's reader gives.
+class TakeFlacStream
+{
+public:
+    explicit TakeFlacStream (const juce::MemoryBlock& flac)
+        : data (static_cast<const FLAC__byte*> (flac.getData())), size (flac.getSize())
+    {
+    }
+
+    ~TakeFlacStream()
+    {
+        if (decoder != nullptr)
+            FLAC__stream_decoder_delete (decoder);
+    }
+
+    /** Decodes the whole stream into `samples` (two channels; the first one or two of the
+        stream's). False when the bytes are no FLAC stream, claim an implausible rate or more than
+        300 seconds, hold no audio or less than they claim, fail to decode, or change their format
+        on the way. */
+    bool decode (juce::AudioBuffer<float>& samples)
+    {
+        out = &samples;
+        decoder = FLAC__stream_decoder_new();
+        if (decoder == nullptr
+            || FLAC__stream_decoder_init_stream (decoder, readBytes, seekTo, tellPosition, tellLength, atEnd, takeFrame,
+                                                 takeInfo, noteError, this)
+                != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+            return false;
+
+        // The stream information must come first and whole, with the metadata ending properly.
+        FLAC__stream_decoder_process_until_end_of_metadata (decoder);
+        if (! hasInfo || broken || FLAC__stream_decoder_get_state (decoder) != FLAC__STREAM_DECODER_SEARCH_FOR_FRAME_SYNC)
+            return false;
+        if (! (rate > 0.0) || rate > maxFileSampleRate || bits < 1 || bits > 32 || (claimed > 0 && ! withinLimit (claimed)))
+            return false;
+
+        // The buffer starts at the claim, but at no more than the bytes could plausibly hold, and
+        // doubles while frames keep coming: a sound take is one exact allocation, and a stream
+        // claiming far more than it holds costs little. A stream without a stored length (0) is
+        // as long as its frames, up to the limit. Every sample kept is written by a frame.
+        const auto plausible = juce::jmin ((FLAC__uint64) size * samplesPerByte, (FLAC__uint64) (maxVocalSeconds * rate) + 1);
+        samples.setSize (2, (int) (claimed > 0 ? juce::jmin (claimed, plausible) : plausible));
+        FLAC__stream_decoder_process_until_end_of_stream (decoder); // frames end it early (aborting) when done
+        if (broken || stored == 0 || (claimed > 0 && (FLAC__uint64) stored != claimed))
+            return false;
+        if (samples.getNumSamples() != stored)
+            samples.setSize (2, stored, true);
+        return true;
+    }
+
+    double sampleRate() const noexcept { return rate; }
+    int sourceChannels() const noexcept { return channels < 2 ? 1 : 2; }
+
+private:
+    // Samples a byte of stream is expected to hold at most (a 24-bit take compresses to more than
+    // a byte per sample; only long runs of digital silence pack tighter, and they grow the buffer).
+    static constexpr FLAC__uint64 samplesPerByte = 16;
+
+    bool withinLimit (FLAC__uint64 length) const { return (double) length / rate <= maxVocalSeconds; }
+
+    static FLAC__StreamDecoderReadStatus readBytes (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* client)
+    {
+        auto& self = *static_cast<TakeFlacStream*> (client);
+        const size_t n = juce::jmin (*bytes, self.size - self.position);
+        *bytes = n;
+        if (n == 0)
+            return FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+        std::memcpy (buffer, self.data + self.position, n);
+        self.position += n;
+        return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+    }
+
+    // The stream is offered as JUCE's reader offers its input (libFLAC finds frames differently
+    // at the end of a stream it can ask about).
+    static FLAC__StreamDecoderSeekStatus seekTo (const FLAC__StreamDecoder*, FLAC__uint64 offset, void* client)
+    {
+        auto& self = *static_cast<TakeFlacStream*> (client);
+        if (offset > self.size)
+            return FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+        self.position = (size_t) offset;
+        return FLAC__STREAM_DECODER_SEEK_STATUS_OK;
+    }
+
+    static FLAC__StreamDecoderTellStatus tellPosition (const FLAC__StreamDecoder*, FLAC__uint64* offset, void* client)
+    {
+        *offset = static_cast<TakeFlacStream*> (client)->position;
+        return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+    }
+
+    static FLAC__StreamDecoderLengthStatus tellLength (const FLAC__StreamDecoder*, FLAC__uint64* length, void* client)
+    {
+        *length = static_cast<TakeFlacStream*> (client)->size;
+        return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
+    }
+
+    static FLAC__bool atEnd (const FLAC__StreamDecoder*, void* client)
+    {
+        const auto& self = *static_cast<TakeFlacStream*> (client);
+        return self.position >= self.size;
+    }
+
+    static void takeInfo (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* client)
+    {
+        auto& self = *static_cast<TakeFlacStream*> (client);
+        if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO)
+            return;
+        if (self.hasInfo) // a second one: no sound stream has it
+        {
+            self.broken = true;
+            return;
+        }
+        const auto& info = metadata->data.stream_info;
+        self.hasInfo = true;
+        self.rate = (double) info.sample_rate;
+        self.channels = info.channels;
+        self.bits = info.bits_per_sample;
+        self.claimed = info.total_samples;
+    }
+
+    static FLAC__StreamDecoderWriteStatus takeFrame (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                                     const FLAC__int32* const buffer[], void* client)
+    {
+        auto& self = *static_cast<TakeFlacStream*> (client);
+        return self.append (*frame, buffer) ? FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE
+                                            : FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
+
+    // Lost sync, a bad frame header, a frame whose checksum fails or a stream libFLAC cannot
+    // parse: the bytes are damaged (JUCE's reader carried on over silence or stale samples).
+    static void noteError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* client)
+    {
+        static_cast<TakeFlacStream*> (client)->broken = true;
+    }
+
+    // Adds a frame's samples (up to the claimed length); false ends the decoding: the claim is
+    // reached, the frame does not fit the stream, or the take would pass the limit.
+    bool append (const FLAC__Frame& frame, const FLAC__int32* const buffer[])
+    {
+        if (broken || frame.header.channels != channels || frame.header.bits_per_sample != bits)
+        {
+            broken = true;
+            return false;
+        }
+
+        FLAC__uint64 wanted = frame.header.blocksize;
+        if (claimed > 0)
+            wanted = juce::jmin (wanted, claimed - (FLAC__uint64) stored);
+        else if (! withinLimit ((FLAC__uint64) stored + wanted))
+        {
+            broken = true;
+            return false;
+        }
+
+        const int n = (int) wanted;
+        if (stored + n > out->getNumSamples())
+        {
+            auto grown = juce::jmax ((FLAC__uint64) (stored + n), 2 * (FLAC__uint64) out->getNumSamples());
+            if (claimed > 0)
+                grown = juce::jmin (grown, claimed);
+            out->setSize (2, (int) grown, true);
+        }
+
+        const auto shift = 32 - bits;
+        for (int ch = 0; ch < sourceChannels(); ++ch)
+        {
+            float* dest = out->getWritePointer (ch, stored);
+            auto* asInt = reinterpret_cast<int*> (dest);
+            for (int i = 0; i < n; ++i)
+                asInt[i] = (int) ((FLAC__uint32) buffer[ch][i] << shift);
+            juce::FloatVectorOperations::convertFixedToFloat (dest, asInt, 1.0f / (float) 0x7fffffff, n);
+        }
+        stored += n;
+        return claimed == 0 || (FLAC__uint64) stored < claimed;
+    }
+
+    const FLAC__byte* data;
+    size_t size, position = 0;
+    FLAC__StreamDecoder* decoder = nullptr;
+    juce::AudioBuffer<float>* out = nullptr;
+    bool hasInfo = false, broken = false;
+    double rate = 0.0;
+    unsigned channels = 0, bits = 0;
+    FLAC__uint64 claimed = 0;
+    int stored = 0;
+};
 
 // Writes the first `channels` channels in short runs through a scratch copy in which every
 // non-finite sample is 0: JUCE's float-to-integer conversion is undefined for them.
@@ -112,31 +306,16 @@ LoadResult decodeTakeFlac (std::shared_ptr<const juce::MemoryBlock> flac, const 
     if (flac == nullptr || flac->getSize() == 0)
         return refuse ("The recording saved with this project is missing");
 
-    const char* damaged = "The recording saved with this project is damaged";
-    juce::FlacAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        format.createReaderFor (new juce::MemoryInputStream (flac->getData(), flac->getSize(), false), true));
-    if (reader == nullptr || ! (reader->sampleRate > 0.0))
-        return refuse (damaged);
-
-    if (reader->lengthInSamples <= 0 || reader->numChannels == 0 || reader->sampleRate > maxFileSampleRate
-        || (double) reader->lengthInSamples / reader->sampleRate > maxVocalSeconds)
-        return refuse (damaged);
-
     auto vocal = std::make_shared<VocalData>();
-    vocal->sampleRate = reader->sampleRate;
+    TakeFlacStream stream (*flac);
+    if (! stream.decode (vocal->samples))
+        return refuse ("The recording saved with this project is damaged");
+
+    vocal->sampleRate = stream.sampleRate();
     vocal->takeId = takeId;
     vocal->takeName = takeName;
     vocal->flac = std::move (flac);
-
-    const int length = (int) reader->lengthInSamples;
-    vocal->samples.setSize (2, length);
-    vocal->samples.clear();
-    float* channels[2] = { vocal->samples.getWritePointer (0), vocal->samples.getWritePointer (1) };
-    const int sourceChannels = reader->numChannels < 2 ? 1 : 2;
-    if (! reader->read (channels, sourceChannels, 0, length))
-        return refuse (damaged);
-
+    const int sourceChannels = stream.sourceChannels();
     return vocalFromRecording ({ std::move (vocal), {} }, sourceChannels);
 }
 

@@ -16,7 +16,9 @@ LoadResult encodeTakeFlac (const juce::AudioBuffer<float>& recorded, double samp
 
 /** Turns a take's FLAC bytes back into a take vocal (the bytes become its `flac`). Refuses
     missing bytes and bytes that are no FLAC stream, hold no audio, claim an implausible rate or
-    more than 300 seconds, or fail to decode. */
+    more than 300 seconds, fail to decode, or hold less audio than they claim (or change their
+    format on the way). Memory grows with the frames actually decoded, never with the stream's
+    claim alone; the samples are those JUCE's FLAC reader gives for a sound stream. */
 LoadResult decodeTakeFlac (std::shared_ptr<const juce::MemoryBlock> flac, const juce::String& takeId,
                            const juce::String& takeName);
 

@@ -29,6 +29,7 @@ inline void countAllocation (std::size_t bytes) noexcept
     if (activeCounters > 0)
     {
         ++totals.allocations;
+        totals.totalBytes += bytes;
         if (bytes > totals.largestBytes)
             totals.largestBytes = bytes;
     }
@@ -110,7 +111,8 @@ ScopedAllocationCounter::~ScopedAllocationCounter() noexcept
 
 AllocationCounts ScopedAllocationCounter::counts() const noexcept
 {
-    return { totals.allocations - start.allocations, totals.frees - start.frees, totals.largestBytes };
+    return { totals.allocations - start.allocations, totals.frees - start.frees, totals.largestBytes,
+             totals.totalBytes - start.totalBytes };
 }
 
 AllocationCounts currentThreadCounts() noexcept

@@ -19,6 +19,7 @@ struct AllocationCounts
     std::size_t allocations = 0;
     std::size_t frees = 0;
     std::size_t largestBytes = 0; // the largest single request while the counter ran
+    std::size_t totalBytes = 0;   // every request's size added up (at least the most ever held)
 };
 
 /** Counts the current thread's allocations and frees from construction until destruction. */
