@@ -17,6 +17,7 @@ targets=(
   "state_chunk:processor_tests"
   "project:processor_tests"
   "drop:processor_tests"
+  "take:processor_tests"
 )
 
 ./scripts/install-deps.sh
