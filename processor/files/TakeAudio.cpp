@@ -201,10 +201,13 @@ private:
     }
 
     // Adds a frame's samples (up to the claimed length); false ends the decoding: the claim is
-    // reached, the frame does not fit the stream, or the take would pass the limit.
+    // reached, the frame does not fit the stream (other channels or bits, or not starting where
+    // the frames before it ended), or the take would pass the limit.
     bool append (const FLAC__Frame& frame, const FLAC__int32* const buffer[])
     {
-        if (broken || frame.header.channels != channels || frame.header.bits_per_sample != bits)
+        if (broken || frame.header.channels != channels || frame.header.bits_per_sample != bits
+            || frame.header.number_type != FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER
+            || frame.header.number.sample_number != (FLAC__uint64) stored)
         {
             broken = true;
             return false;

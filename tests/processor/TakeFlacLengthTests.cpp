@@ -239,6 +239,12 @@ TEST (TakeFlacLength, DamagedStreamsAreRefusedWithLittleMemory)
     ASSERT_GT (frameStart (*take, 1), 42);
     ASSERT_LT (lastFrame + 100, size - 1);
 
+    juce::MemoryOutputStream repeated; // its second frame twice
+    const int second = frameStart (*take, 1);
+    repeated.write (take->getData(), (size_t) lastFrame);
+    repeated.write (static_cast<const char*> (take->getData()) + second, (size_t) (lastFrame - second));
+    repeated.write (static_cast<const char*> (take->getData()) + lastFrame, (size_t) (size - lastFrame));
+
     const struct
     {
         const char* what;
@@ -254,7 +260,8 @@ TEST (TakeFlacLength, DamagedStreamsAreRefusedWithLittleMemory)
         { "a second header claiming one sample", withSecondInfo (*take, 34, 1) },
         { "two-channel frames under a one-channel header", withChannels (*take, 1) },
         { "one-channel frames under a two-channel header", withChannels (*mono, 2) },
-        { "a byte changed inside its second frame", changed (frameStart (*take, 1) + 40) },
+        { "a byte changed inside its second frame", changed (second + 40) },
+        { "its second frame repeated", repeated.getMemoryBlock() },
         { "the header alone", cut (42) },
         { "cut where its last frame begins", cut (lastFrame) },
         { "cut in its last frame", cut (lastFrame + 100) },
