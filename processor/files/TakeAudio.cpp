@@ -183,6 +183,8 @@ private:
         self.channels = info.channels;
         self.bits = info.bits_per_sample;
         self.claimed = info.total_samples;
+        self.minBlock = info.min_blocksize;
+        self.maxBlock = info.max_blocksize;
     }
 
     static FLAC__StreamDecoderWriteStatus takeFrame (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
@@ -201,19 +203,22 @@ private:
     }
 
     // Adds a frame's samples (up to the claimed length); false ends the decoding: the claim is
-    // reached, the frame does not fit the stream (other channels or bits, or not starting where
-    // the frames before it ended), or the take would pass the limit.
+    // reached, the frame does not fit the stream (other channels or bits, a block size outside
+    // the header's bounds, a short block before the last, or not starting where the frames
+    // before it ended), or the take would pass the limit.
     bool append (const FLAC__Frame& frame, const FLAC__int32* const buffer[])
     {
+        const auto blocksize = frame.header.blocksize;
         if (broken || frame.header.channels != channels || frame.header.bits_per_sample != bits
             || frame.header.number_type != FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER
-            || frame.header.number.sample_number != (FLAC__uint64) stored)
+            || frame.header.number.sample_number != (FLAC__uint64) stored || blocksize > maxBlock || shortFrameSeen)
         {
             broken = true;
             return false;
         }
+        shortFrameSeen = blocksize < minBlock; // only the last frame may be shorter
 
-        FLAC__uint64 wanted = frame.header.blocksize;
+        FLAC__uint64 wanted = blocksize;
         if (claimed > 0)
             wanted = juce::jmin (wanted, claimed - (FLAC__uint64) stored);
         else if (! withinLimit ((FLAC__uint64) stored + wanted))
@@ -250,7 +255,8 @@ private:
     juce::AudioBuffer<float>* out = nullptr;
     bool hasInfo = false, broken = false;
     double rate = 0.0;
-    unsigned channels = 0, bits = 0;
+    unsigned channels = 0, bits = 0, minBlock = 0, maxBlock = 0;
+    bool shortFrameSeen = false;
     FLAC__uint64 claimed = 0;
     int stored = 0;
 };

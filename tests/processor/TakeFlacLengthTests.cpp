@@ -97,6 +97,18 @@ juce::MemoryBlock withChannels (const juce::MemoryBlock& flac, int channels)
     return patched;
 }
 
+// The stream's block sizes (STREAMINFO's first four bytes: smallest, largest) set.
+juce::MemoryBlock withBlockSizes (const juce::MemoryBlock& flac, int smallest, int largest)
+{
+    juce::MemoryBlock patched (flac);
+    auto* b = static_cast<std::uint8_t*> (patched.getData());
+    b[8] = (std::uint8_t) (smallest >> 8);
+    b[9] = (std::uint8_t) smallest;
+    b[10] = (std::uint8_t) (largest >> 8);
+    b[11] = (std::uint8_t) largest;
+    return patched;
+}
+
 bool startsWithStreamInfo (const juce::MemoryBlock& flac)
 {
     const auto* b = static_cast<const std::uint8_t*> (flac.getData());
@@ -262,6 +274,8 @@ TEST (TakeFlacLength, DamagedStreamsAreRefusedWithLittleMemory)
         { "one-channel frames under a two-channel header", withChannels (*mono, 2) },
         { "a byte changed inside its second frame", changed (second + 40) },
         { "its second frame repeated", repeated.getMemoryBlock() },
+        { "frames larger than the header allows", withBlockSizes (*take, 1024, 1024) },
+        { "frames smaller than the header allows", withBlockSizes (*take, 8192, 8192) },
         { "the header alone", cut (42) },
         { "cut where its last frame begins", cut (lastFrame) },
         { "cut in its last frame", cut (lastFrame + 100) },
