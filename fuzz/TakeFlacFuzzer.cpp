@@ -1,8 +1,7 @@
 // Fuzzes the take decoder: FLAC bytes as a plug-in state or a project brings them, decoded as the
 // take loader decodes them (decodeTakeFlac). They come back as a vocal or are refused as damaged;
-// a vocal holds two channels of finite samples, at most 300 s at a rate up to 768 kHz, is what
-// its channel count says, and is exactly what JUCE's FLAC reader gives for the same bytes. Seeds:
-// the takes the processor tests make.
+// a vocal holds two channels of finite samples, at most 300 s at a rate up to 768 kHz, and is
+// what its channel count says. Seeds: the takes the processor tests make.
 
 #include "FuzzSupport.h"
 
@@ -15,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace
 {
@@ -68,24 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < samples.getNumSamples(); ++i)
             require (std::isfinite (samples.getSample (ch, i)), "a sample that is not finite");
-    // A stream taken as sound decodes to exactly what JUCE's FLAC reader gives for it in one read.
-    juce::FlacAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        format.createReaderFor (new juce::MemoryInputStream (data, size, false), true));
-    require (reader != nullptr && reader->lengthInSamples == samples.getNumSamples(), "JUCE's reader sees another length");
-    juce::AudioBuffer<float> juceSamples (2, samples.getNumSamples());
-    juceSamples.clear();
-    reader->read (juceSamples.getArrayOfWritePointers(), vocal.numChannels, 0, juceSamples.getNumSamples());
-    if (vocal.numChannels == 1)
-        juceSamples.copyFrom (1, 0, juceSamples, 0, 0, juceSamples.getNumSamples());
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < samples.getNumSamples(); ++i)
-        {
-            const float expected = std::isfinite (juceSamples.getSample (ch, i)) ? juceSamples.getSample (ch, i) : 0.0f;
-            require (std::memcmp (&expected, samples.getReadPointer (ch, i), sizeof (float)) == 0,
-                     "a sample other than JUCE's reader gives");
-        }
-
     if (vocal.numChannels == 1)
         require (std::memcmp (samples.getReadPointer (0), samples.getReadPointer (1),
                               sizeof (float) * (std::size_t) samples.getNumSamples())

@@ -193,6 +193,7 @@ TEST (TakeFlacLength, ValidTakesDecodeExactlyAsOneRead)
         double rate;
         int channels, length, bits;
         bool dropStoredLength;
+        int claim = -1; // a claim set in place of the stream's own
     } cases[] = {
         { "one sample", 48000.0, 1, 1, 22, false },
         { "a short take", 48000.0, 2, 1000, 22, false },
@@ -203,6 +204,7 @@ TEST (TakeFlacLength, ValidTakesDecodeExactlyAsOneRead)
         { "no stored length (the reader measures the stream)", 48000.0, 2, 70000, 22, true },
         { "digital silence (more samples than its bytes seem to hold)", 48000.0, 1, 300000, 0, false },
         { "quiet noise without a stored length", 48000.0, 2, 200000, 3, true },
+        { "a claim ending inside a frame (the rest is left out)", 48000.0, 1, 12288, 22, false, 10240 },
     };
 
     for (const auto& c : cases)
@@ -210,12 +212,13 @@ TEST (TakeFlacLength, ValidTakesDecodeExactlyAsOneRead)
         auto bytes = takeBytes (c.channels, c.length, c.rate, c.bits);
         ASSERT_NE (bytes, nullptr) << c.what;
         ASSERT_TRUE (startsWithStreamInfo (*bytes)) << c.what;
-        if (c.dropStoredLength)
-            bytes = share (withClaim (*bytes, 0));
+        if (c.dropStoredLength || c.claim >= 0)
+            bytes = share (withClaim (*bytes, c.dropStoredLength ? 0 : (std::uint64_t) c.claim));
+        const int length = c.claim >= 0 ? c.claim : c.length;
         addToTakeSeeds (*bytes);
 
         const auto expected = readInOneGo (*bytes);
-        ASSERT_EQ (expected.getNumSamples(), c.length) << c.what;
+        ASSERT_EQ (expected.getNumSamples(), length) << c.what;
 
         const auto result = Plonkwerk::decodeTakeFlac (bytes, "id", "name");
         ASSERT_NE (result.vocal, nullptr) << c.what << ": " << result.error;
@@ -223,7 +226,7 @@ TEST (TakeFlacLength, ValidTakesDecodeExactlyAsOneRead)
         EXPECT_TRUE (sameBits (vocal.samples, expected)) << c.what;
         EXPECT_EQ (vocal.numChannels, c.channels) << c.what;
         EXPECT_DOUBLE_EQ (vocal.sampleRate, c.rate) << c.what;
-        EXPECT_DOUBLE_EQ (vocal.lengthSeconds, c.length / c.rate) << c.what;
+        EXPECT_DOUBLE_EQ (vocal.lengthSeconds, length / c.rate) << c.what;
         EXPECT_EQ (vocal.flac, bytes) << c.what;
     }
 }
