@@ -95,7 +95,7 @@ public:
         bool operator== (const LiveChainSpec& other) const noexcept;
         bool operator!= (const LiveChainSpec& other) const noexcept { return ! (*this == other); }
 
-        /** The spec before the first install: not valid, so it equals no built spec. */
+        /** The description before the first install: not valid, so it equals no built one. */
         static LiveChainSpec none()
         {
             LiveChainSpec spec;

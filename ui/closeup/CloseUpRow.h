@@ -91,7 +91,7 @@ public:
     float columnWidth() const noexcept;
     int getPage() const noexcept { return page; }
 
-    /** The value as the knob of the spec shows it ("80 Hz", "+2.5 dB", "L 50", "BUILD-UP" ...). */
+    /** The value as the knob so described shows it ("80 Hz", "+2.5 dB", "L 50", "BUILD-UP" ...). */
     static juce::String knobValueText (const pk::drop::EffectParamSpec& spec, double value);
     /** The label up to its first " (", trimmed, in capitals. */
     static juce::String knobTitle (const juce::String& label);

@@ -43,7 +43,7 @@ struct MacroRow
 /** The five macros in parameter order. */
 extern const std::array<MacroRow, pk::drop::numMacros> MacroTable;
 
-/** The spec the macro knobs' value texts use: id "macro", range 0..1, default 0. */
+/** The knob description the macro knobs' value texts use: id "macro", range 0..1, default 0. */
 extern const pk::drop::EffectParamSpec macroKnobSpec;
 
 /** The value rounded to `decimals` places (halves away from zero) with its sign: "+2.5", "0.0",

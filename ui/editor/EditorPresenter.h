@@ -75,7 +75,7 @@ struct EditorPresenter
                         std::function<void (int)> onResult)>
         showMenu;
 
-    /** Makes the chooser of the spec and launches it; `onDone` gets the chosen file (an empty
+    /** Makes the chooser so described and launches it; `onDone` gets the chosen file (an empty
         file when the user cancelled) when it closes. The caller owns the chooser: deleting it
         closes the dialog, and its `onDone` then never runs. It may be null (a test's). */
     std::function<std::unique_ptr<juce::FileChooser> (const FileChooserSpec& spec,
